@@ -40,7 +40,7 @@ void Print(const char* who, const rusage& usage, int blocks) {
 // Records for the given time; gives the number of blocks, or -1 on failure.
 int RecordThroughBackend(int seconds, FILE* out) {
   CPulseSoundDevices devices;
-  std::unique_ptr<IWaveIn> input;
+  std::unique_ptr<ISoundStream> input;
   if (const MmResult result = devices.OpenInput(&input, kDefaultDevice, CWaveFormat{});
       result != kMmNoError) {
     std::fprintf(stderr, "opening the source failed with code %u\n", result);
@@ -52,7 +52,7 @@ int RecordThroughBackend(int seconds, FILE* out) {
     headers[i].data = buffers[i].data();
     headers[i].bufferLength = kBlockBytes;
     input->PrepareHeader(headers[i]);
-    input->AddBuffer(headers[i]);
+    input->Queue(headers[i]);
   }
   if (input->Start() != kMmNoError) return -1;
   int blocks = 0;
@@ -62,7 +62,7 @@ int RecordThroughBackend(int seconds, FILE* out) {
   while (Clock::now() < end) {
     while (headers[slot].IsDone()) {
       std::fwrite(headers[slot].data, 1, headers[slot].bytesRecorded.load(), out);
-      input->AddBuffer(headers[slot]);
+      input->Queue(headers[slot]);
       slot = (slot + 1) % kRingSlots;
       ++blocks;
     }

@@ -138,8 +138,6 @@ class CHarkdeckDlg {
   // Set while a tick runs: a box it opens must not let another tick in.
   bool m_inTick = false;
   Time64 m_tickNow = 0;
-  // Ticks in a row in which the input device completed no block.
-  int m_ticksWithoutBlock = 0;
 };
 
 }  // namespace harkdeck

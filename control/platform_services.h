@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
+#include "platform/sound_devices.h"
 #include "platform/window.h"
-#include "recording/sound_device.h"
 
 namespace harkdeck {
 

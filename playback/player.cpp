@@ -1,4 +1,4 @@
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,40 +27,20 @@ bool IsIdle(const CHarkdeckDlg& dlg) {
   return dlg.m_armed == 0 && dlg.m_recording == 0 && dlg.m_playing == 0;
 }
 
-// Stops the output device and drops its headers; blocks still queued are not
-// heard.
-void CloseOutputRing() {
-  if (g_waveOut) {
-    g_waveOut->Reset();
-    for (const auto& header : g_outHeaders) {
-      if (header && header->IsPrepared()) g_waveOut->UnprepareHeader(*header);
-    }
-    g_waveOut->Close();
-    g_waveOut.reset();
-  }
-  g_outHeaders = {};
-}
-
 // Fills the four slots from the files and queues them. Failures are handed
 // back, to be reported once the recorder is playing.
 std::vector<CPrimingFailure> PrimeOutputRing(CHarkdeckDlg& dlg) {
   std::vector<CPrimingFailure> failures;
-  for (int slot = 0; slot < kRingSlots; ++slot) {
-    auto& header = g_outHeaders[static_cast<std::size_t>(slot)];
-    header = std::make_unique<CBlockHeader>();
-    header->data = g_blockBuffers[static_cast<std::size_t>(slot)].data();
-    header->bufferLength = kBlockBytes;
-    dlg.m_waveFile.Read(header->data, kBlockBytes);
-    if (const MmResult result = g_waveOut->PrepareHeader(*header); result != kMmNoError) {
-      failures.push_back({"On preparing buffer ..", result});
-    }
-    if (const MmResult result = g_waveOut->Write(*header); result != kMmNoError) {
-      failures.push_back({"On adding buffer ..", result});
-    }
-    if (dlg.m_hasTimeFile == 1) {
-      ReadTimeRecord(dlg.m_timeFile, dlg.m_timeRecordSize, dlg.m_recordedTime);
-    }
-  }
+  g_blockRing.Prime(
+      [&dlg](std::uint8_t* block) {
+        dlg.m_waveFile.Read(block, kBlockBytes);
+        if (dlg.m_hasTimeFile == 1) {
+          ReadTimeRecord(dlg.m_timeFile, dlg.m_timeRecordSize, dlg.m_recordedTime);
+        }
+      },
+      [&failures](const char* prefix, MmResult code) {
+        failures.push_back({prefix, code});
+      });
   return failures;
 }
 
@@ -121,15 +101,12 @@ void CHarkdeckDlg::StartPlayback() {
 
   // Freshly allocated buffers hold silence, so a recording shorter than the
   // four priming blocks plays what it has and then silence.
-  AllocateBlockBuffers();
-  g_ringIndex = 0;
   m_bytesWritten = 0;
-  const MmResult opened = m_services.sound.OpenOutput(&g_waveOut, m_soundCard, format);
+  const MmResult opened = g_blockRing.OpenOutput(m_services.sound, m_soundCard, format);
   if (opened != kMmNoError) {
-    g_waveOut.reset();
+    g_blockRing.Release();
     m_waveFile.Close();
     m_timeFile.Close();
-    FreeBlockBuffers();
     ReportWaveError("On opening the wave device..", opened);
     return;
   }
@@ -145,24 +122,36 @@ void CHarkdeckDlg::StartPlayback() {
 }
 
 void CHarkdeckDlg::ServicePlaybackBlocks() {
-  while (m_playing == 1) {
-    CBlockHeader& header = *g_outHeaders[static_cast<std::size_t>(g_ringIndex)];
-    if (!header.IsDone()) return;
+  const CServiceResult service = g_blockRing.Service([this](CBlockHeader& header) {
     // A refill needs more than one block left, so the last block is never
     // read and the blocks still queued are cut off by the stop.
     if (m_waveFile.Length() <= m_waveFile.Position() + kBlockBytes) {
       StopPlayback();
-      return;
+      return CBlockOutcome::kEnded;
     }
     // With more than a block left a short read is a read error: trying again
     // would spin inside this tick.
     if (m_waveFile.Read(header.data, kBlockBytes) < static_cast<std::size_t>(kBlockBytes)) {
       StopPlayback();
-      return;
+      return CBlockOutcome::kEnded;
     }
-    g_waveOut->Write(header);
-    g_ringIndex = (g_ringIndex + 1) % kRingSlots;
     if (m_hasTimeFile == 1) ReadTimeRecord(m_timeFile, m_timeRecordSize, m_recordedTime);
+    return CBlockOutcome::kMoved;
+  });
+
+  switch (service.end) {
+    case CServiceEnd::kCaughtUp:
+    case CServiceEnd::kEnded:
+      break;
+    case CServiceEnd::kRequeueFailed:
+      StopPlayback();
+      ReportWaveError(kAddingBufferPrefix, service.code);
+      break;
+    case CServiceEnd::kStalled:
+      StopPlayback();
+      m_window.MessageBox("Playback ended: the sound device stopped taking sound",
+                          CBoxKind::kError);
+      break;
   }
 }
 
@@ -173,10 +162,9 @@ void CHarkdeckDlg::StopPlayback() {
     m_window.SetImage(kCtlBack, kBmpArrowBlank);
     m_window.SetImage(kCtlForward, kBmpArrowBlank);
     m_displayMode = 0;
-    CloseOutputRing();
+    g_blockRing.Release();
     m_waveFile.Close();
     if (m_hasTimeFile == 1) m_timeFile.Close();
-    FreeBlockBuffers();
   }
   m_window.SetTitle(kPlaybackEndedTitle);
 }

@@ -16,15 +16,6 @@ namespace harkdeck {
 
 namespace {
 
-// A device that completes no block for about five seconds of ticks has gone
-// away (unplugged, sound server ended); a running one completes five a second.
-constexpr int kStalledTickLimit = 27;
-
-// A device holds at most the four queued blocks. More than twice that in one
-// service means one that completes a block as soon as it is queued again, and
-// the tick must not spin on it.
-constexpr int kMaxBlocksPerService = 2 * kRingSlots;
-
 // The audio length must fit m_bytesWritten (signed 32-bit), which is below
 // the RIFF size limit of 2^32 - 39 bytes.
 constexpr std::int64_t kMaxAudioBytes = std::numeric_limits<std::int32_t>::max();
@@ -53,20 +44,6 @@ const char* WaveErrorText(MmResult code) {
   }
 }
 
-// Stops the input device, hands back every header and closes it. Blocks it
-// completed and the tick has not serviced are dropped with it.
-void ReleaseInputDevice() {
-  if (g_waveIn) {
-    g_waveIn->Reset();
-    for (auto& header : g_inHeaders) {
-      if (header && header->IsPrepared()) g_waveIn->UnprepareHeader(*header);
-    }
-    g_waveIn->Close();
-    g_waveIn.reset();
-  }
-  g_inHeaders = {};
-}
-
 // error is the errno of the failed write; 0 when it set none.
 std::string WriteFailureText(const std::string& outcome, const std::string& path, int error) {
   std::string text = outcome + ": writing to " + path + " failed";
@@ -78,16 +55,13 @@ std::string WriteFailureText(const std::string& outcome, const std::string& path
 
 void CHarkdeckDlg::StartRecording() {
   if (m_recording == 1) return;
-  AllocateBlockBuffers();
-  g_ringIndex = 0;
   m_bytesWritten = 0;
 
   // Whatever a failed start opened is closed again; the files stay behind.
   const auto abandon = [this] {
-    ReleaseInputDevice();
+    g_blockRing.Release();
     m_waveFile.Close();
     m_timeFile.Close();
-    FreeBlockBuffers();
   };
 
   const std::string waveName = WaveFileName(m_beginTime);
@@ -114,7 +88,7 @@ void CHarkdeckDlg::StartRecording() {
     return;
   }
 
-  if (const MmResult result = m_services.sound.OpenInput(&g_waveIn, m_soundCard, CWaveFormat{});
+  if (const MmResult result = g_blockRing.OpenInput(m_services.sound, m_soundCard, CWaveFormat{});
       result != kMmNoError) {
     abandon();
     ReportWaveError("On opening the wave device..", result);
@@ -123,69 +97,51 @@ void CHarkdeckDlg::StartRecording() {
 
   // The ring is serviced strictly in slot order, so a slot that is not queued
   // would hold up every block after it: start only with all four.
-  bool allQueued = true;
-  for (int i = 0; i < kRingSlots; ++i) {
-    auto header = std::make_unique<CBlockHeader>();
-    header->data = g_blockBuffers[i].data();
-    header->bufferLength = kBlockBytes;
-    g_inHeaders[i] = std::move(header);
-    if (const MmResult result = g_waveIn->PrepareHeader(*g_inHeaders[i]); result != kMmNoError) {
-      ReportWaveError("On preparing buffer ..", result);
-    }
-    if (const MmResult result = g_waveIn->AddBuffer(*g_inHeaders[i]); result != kMmNoError) {
-      ReportWaveError("On adding buffer ..", result);
-      allQueued = false;
-    }
-  }
+  const bool allQueued = g_blockRing.Prime(
+      {}, [this](const char* prefix, MmResult code) { ReportWaveError(prefix, code); });
   if (!allQueued) {
     abandon();
     return;
   }
 
-  if (const MmResult result = g_waveIn->Start(); result != kMmNoError) {
+  if (const MmResult result = g_blockRing.Start(); result != kMmNoError) {
     abandon();
     ReportWaveError("On starting recording..", result);
     return;
   }
-  g_ringIndex = 0;
-  m_ticksWithoutBlock = 0;
   m_recording = 1;
 }
 
 void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
-  bool delivered = false;
-  for (int serviced = 0; serviced < kMaxBlocksPerService && m_recording == 1 &&
-                         g_inHeaders[g_ringIndex] && g_inHeaders[g_ringIndex]->IsDone();
-       ++serviced) {
-    CBlockHeader& header = *g_inHeaders[g_ringIndex];
+  const CServiceResult service = g_blockRing.Service([this, now](CBlockHeader& header) {
     const std::uint32_t count =
         std::min(header.bytesRecorded.load(std::memory_order_relaxed), header.bufferLength);
     // An empty block is no audio: it gets neither a level nor a time record.
     if (count > 0) {
-      delivered = true;
       const double level = MeasureBlockLevel(header.data, count);
       UpdateVoxGate(level, now);
       if (m_voxOn == 0 || m_voxHang > 0) {
-        if (!WriteCapturedBlock(header.data, count, now)) return;
+        if (!WriteCapturedBlock(header.data, count, now)) return CBlockOutcome::kEnded;
       }
       if (m_voxOn == 1 && m_voxHang == 0) ShowVoxPaused(now);
     }
-    if (const MmResult result = g_waveIn->AddBuffer(header); result != kMmNoError) {
-      // The header would stay done and be written again on every pass.
-      EndRecordingEarly();
-      ReportWaveError("On adding buffer ..", result);
-      return;
-    }
-    g_ringIndex = (g_ringIndex + 1) % kRingSlots;
     if (m_voxOn == 1) ShowVoxDot();
-  }
+    return count > 0 ? CBlockOutcome::kMoved : CBlockOutcome::kEmpty;
+  });
 
-  if (delivered) {
-    m_ticksWithoutBlock = 0;
-  } else if (++m_ticksWithoutBlock >= kStalledTickLimit) {
-    EndRecordingEarly();
-    m_window.MessageBox("Recording ended: the sound device stopped delivering sound",
-                        CBoxKind::kError);
+  switch (service.end) {
+    case CServiceEnd::kCaughtUp:
+    case CServiceEnd::kEnded:
+      break;
+    case CServiceEnd::kRequeueFailed:
+      EndRecordingEarly();
+      ReportWaveError(kAddingBufferPrefix, service.code);
+      break;
+    case CServiceEnd::kStalled:
+      EndRecordingEarly();
+      m_window.MessageBox("Recording ended: the sound device stopped delivering sound",
+                          CBoxKind::kError);
+      break;
   }
 }
 
@@ -235,12 +191,11 @@ void CHarkdeckDlg::StopRecording() {
   m_armed = 0;
   if (m_recording == 1) {
     m_recording = 0;
-    ReleaseInputDevice();
+    g_blockRing.Release();
     m_waveFile.Seek(0, CByteFile::COrigin::kBegin);
     WriteWaveHeader(m_waveFile, static_cast<std::uint32_t>(m_bytesWritten));
     m_waveFile.Close();
     m_timeFile.Close();
-    FreeBlockBuffers();
   }
   m_window.SetMeter(0);
   if (m_voxOn == 1) m_window.SetImage(kCtlVox, kBmpVoxYellow);

@@ -42,10 +42,10 @@ class CNoSoundDevices final : public ISoundDevices {
  public:
   int InputDeviceCount() override { return 0; }
   MmResult InputCaps(int, CInputCaps*) override { return kMmBadDeviceId; }
-  MmResult OpenInput(std::unique_ptr<IWaveIn>*, int, const CWaveFormat&) override {
+  MmResult OpenInput(std::unique_ptr<ISoundStream>*, int, const CWaveFormat&) override {
     return kMmNoDriver;
   }
-  MmResult OpenOutput(std::unique_ptr<IWaveOut>*, int, const CWaveFormat&) override {
+  MmResult OpenOutput(std::unique_ptr<ISoundStream>*, int, const CWaveFormat&) override {
     return kMmNoDriver;
   }
 };
@@ -79,7 +79,6 @@ std::unique_ptr<ISoundDevices> MakeSoundDevices(const CCommandOptions& options,
     sim->inputs = {{"Wave file " + options.inputWave, true}};
     CWavFileSource* feed = source->get();
     sim->signal = [feed](std::uint8_t* block, std::uint32_t count) { feed->Fill(block, count); };
-    sim->keepPlayed = false;
     return sim;
   }
 #ifdef HARKDECK_PULSE

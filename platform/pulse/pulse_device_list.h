@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/sound_device.h"
+#include "platform/sound_devices.h"
 
 namespace harkdeck {
 

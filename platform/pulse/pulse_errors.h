@@ -2,7 +2,7 @@
 
 #include <pulse/sample.h>
 
-#include "recording/sound_device.h"
+#include "platform/sound_devices.h"
 #include "recording/wave_format.h"
 
 namespace harkdeck {

@@ -12,27 +12,15 @@ namespace {
 // Every PCM layout the caps record can name: the server converts as needed.
 constexpr std::uint32_t kAllFormats = 0x00000FFFu;
 
-class CPulseWaveIn final : public IWaveIn {
+class CPulseWave final : public ISoundStream {
  public:
-  CPulseStream stream{CPulseStream::CDirection::kRecord};
+  explicit CPulseWave(CPulseStream::CDirection direction) : stream(direction) {}
+
+  CPulseStream stream;
 
   MmResult PrepareHeader(CBlockHeader& header) override { return stream.Prepare(header); }
-  MmResult AddBuffer(CBlockHeader& header) override { return stream.Queue(header); }
+  MmResult Queue(CBlockHeader& header) override { return stream.Queue(header); }
   MmResult Start() override { return stream.Start(); }
-  MmResult Reset() override { return stream.Reset(); }
-  MmResult UnprepareHeader(CBlockHeader& header) override { return stream.Unprepare(header); }
-  MmResult Close() override {
-    stream.Close();
-    return kMmNoError;
-  }
-};
-
-class CPulseWaveOut final : public IWaveOut {
- public:
-  CPulseStream stream{CPulseStream::CDirection::kPlayback};
-
-  MmResult PrepareHeader(CBlockHeader& header) override { return stream.Prepare(header); }
-  MmResult Write(CBlockHeader& header) override { return stream.Queue(header); }
   MmResult Reset() override { return stream.Reset(); }
   MmResult UnprepareHeader(CBlockHeader& header) override { return stream.Unprepare(header); }
   MmResult Close() override {
@@ -74,7 +62,7 @@ MmResult CPulseSoundDevices::InputCaps(int device, CInputCaps* caps) {
   return kMmNoError;
 }
 
-MmResult CPulseSoundDevices::OpenInput(std::unique_ptr<IWaveIn>* out, int device,
+MmResult CPulseSoundDevices::OpenInput(std::unique_ptr<ISoundStream>* out, int device,
                                        const CWaveFormat& format) {
   CSampleLayout layout;
   if (!SampleLayoutFromFormat(format, &layout)) return kWaveBadFormat;
@@ -85,7 +73,7 @@ MmResult CPulseSoundDevices::OpenInput(std::unique_ptr<IWaveIn>* out, int device
         result != kMmNoError) {
       return result;
     }
-    auto wave = std::make_unique<CPulseWaveIn>();
+    auto wave = std::make_unique<CPulseWave>(CPulseStream::CDirection::kRecord);
     if (const MmResult result = wave->stream.Open(name, layout); result != kMmNoError)
       return result;
     *out = std::move(wave);
@@ -95,7 +83,7 @@ MmResult CPulseSoundDevices::OpenInput(std::unique_ptr<IWaveIn>* out, int device
   }
 }
 
-MmResult CPulseSoundDevices::OpenOutput(std::unique_ptr<IWaveOut>* out, int device,
+MmResult CPulseSoundDevices::OpenOutput(std::unique_ptr<ISoundStream>* out, int device,
                                         const CWaveFormat& format) {
   CSampleLayout layout;
   if (!SampleLayoutFromFormat(format, &layout)) return kWaveBadFormat;
@@ -106,7 +94,7 @@ MmResult CPulseSoundDevices::OpenOutput(std::unique_ptr<IWaveOut>* out, int devi
         result != kMmNoError) {
       return result;
     }
-    auto wave = std::make_unique<CPulseWaveOut>();
+    auto wave = std::make_unique<CPulseWave>(CPulseStream::CDirection::kPlayback);
     if (const MmResult result = wave->stream.Open(name, layout); result != kMmNoError)
       return result;
     *out = std::move(wave);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/pulse/pulse_device_list.h"
-#include "recording/sound_device.h"
+#include "platform/sound_devices.h"
 
 namespace harkdeck {
 
@@ -15,8 +15,9 @@ class CPulseSoundDevices final : public ISoundDevices {
  public:
   int InputDeviceCount() override;
   MmResult InputCaps(int device, CInputCaps* caps) override;
-  MmResult OpenInput(std::unique_ptr<IWaveIn>* out, int device, const CWaveFormat& format) override;
-  MmResult OpenOutput(std::unique_ptr<IWaveOut>* out, int device,
+  MmResult OpenInput(std::unique_ptr<ISoundStream>* out, int device,
+                     const CWaveFormat& format) override;
+  MmResult OpenOutput(std::unique_ptr<ISoundStream>* out, int device,
                       const CWaveFormat& format) override;
 
  private:

@@ -8,7 +8,7 @@
 
 #include "platform/pulse/block_queue.h"
 #include "platform/pulse/pulse_errors.h"
-#include "recording/sound_device.h"
+#include "platform/sound_devices.h"
 
 namespace harkdeck {
 

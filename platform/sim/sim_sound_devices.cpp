@@ -1,10 +1,11 @@
 #include "platform/sim/sim_sound_devices.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
+#include <semaphore>
 #include <thread>
+
+#include "platform/sim/sim_block_queue.h"
 
 namespace harkdeck {
 
@@ -12,198 +13,138 @@ namespace {
 
 constexpr auto kBlockPeriod = std::chrono::milliseconds(200);
 
-void MarkDone(CBlockHeader* header, std::uint32_t bytes) {
-  header->bytesRecorded.store(bytes, std::memory_order_relaxed);
-  header->flags.fetch_or(kHeaderDone, std::memory_order_release);
+void MarkDone(CBlockHeader& header, std::uint32_t bytes) {
+  header.bytesRecorded.store(bytes, std::memory_order_relaxed);
+  header.flags.fetch_or(kHeaderDone, std::memory_order_release);
 }
 
-// The part common to both directions: the queue, the pacing thread and the
-// header flags.
-class CSimStream {
- public:
-  CSimStream(CSimSoundDevices& devices, std::recursive_mutex& mutex)
-      : m_devices(devices), m_mutex(mutex) {}
+}  // namespace
 
-  MmResult Prepare(CBlockHeader& header, MmResult failure) {
-    if (failure != kMmNoError) return failure;
+// One simulated stream of either direction. In real-time pacing its thread
+// completes one block per period from the lock-free queue and waits only on
+// a semaphore that stopping releases, never on the recorder's thread.
+class CSimStream final : public ISoundStream {
+ public:
+  enum class CDirection { kInput, kOutput };
+
+  CSimStream(CSimSoundDevices& devices, CDirection direction, bool realTime)
+      : m_devices(devices), m_direction(direction), m_realTime(realTime) {
+    if (m_realTime && m_direction == CDirection::kOutput) StartPacing();
+  }
+  ~CSimStream() override { Close(); }
+  CSimStream(const CSimStream&) = delete;
+  CSimStream& operator=(const CSimStream&) = delete;
+
+  MmResult PrepareHeader(CBlockHeader& header) override {
+    if (const MmResult failure = m_devices.Failure(CSimOperation::kPrepare); failure != kMmNoError)
+      return failure;
     header.flags.fetch_or(kHeaderPrepared, std::memory_order_acq_rel);
     return kMmNoError;
   }
 
-  MmResult Queue(CBlockHeader& header, MmResult failure) {
-    if (failure != kMmNoError) return failure;
+  MmResult Queue(CBlockHeader& header) override {
+    if (const MmResult failure = m_devices.Failure(CSimOperation::kQueue); failure != kMmNoError)
+      return failure;
     if (!header.IsPrepared()) return kWaveUnprepared;
-    std::lock_guard lock(m_mutex);
+    if (m_queue.Size() == CSimBlockQueue::kCapacity) return kMmNoMemory;
     header.flags.fetch_and(~kHeaderDone, std::memory_order_acq_rel);
-    m_queue.push_back(&header);
+    m_queue.Push(header);
+    if (m_devices.completeOnQueue) Complete(1);
     return kMmNoError;
   }
 
-  void ReturnAll() {
-    std::lock_guard lock(m_mutex);
-    for (CBlockHeader* header : m_queue) MarkDone(header, 0);
-    m_queue.clear();
+  MmResult Start() override {
+    if (m_direction == CDirection::kOutput) return kMmNoError;
+    if (const MmResult failure = m_devices.Failure(CSimOperation::kStart); failure != kMmNoError)
+      return failure;
+    m_started.store(true, std::memory_order_release);
+    if (m_devices.completeOnQueue) Complete(static_cast<int>(CSimBlockQueue::kCapacity));
+    if (m_realTime) StartPacing();
+    return kMmNoError;
   }
 
-  static MmResult Unprepare(CBlockHeader& header) {
+  MmResult Reset() override {
+    ReturnAll();
+    // Output plays on whatever is queued after a reset; input waits for Start.
+    if (m_realTime && m_direction == CDirection::kOutput) StartPacing();
+    return kMmNoError;
+  }
+
+  MmResult UnprepareHeader(CBlockHeader& header) override {
     header.flags.fetch_and(~kHeaderPrepared, std::memory_order_acq_rel);
     return kMmNoError;
   }
 
-  // Completes up to n blocks with fill(header) deciding the byte count.
-  template <typename Fill>
-  int Complete(int blocks, Fill fill) {
-    std::lock_guard lock(m_mutex);
-    int done = 0;
-    while (done < blocks && !m_queue.empty() && m_devices.delivering) {
-      CBlockHeader* header = m_queue.front();
-      m_queue.pop_front();
-      MarkDone(header, fill(*header));
-      ++done;
+  MmResult Close() override {
+    ReturnAll();
+    CSimStream*& open = m_direction == CDirection::kInput ? m_devices.m_input : m_devices.m_output;
+    if (open == this) {
+      open = nullptr;
+      --m_devices.openStreams;
     }
+    return kMmNoError;
+  }
+
+  // On the recorder's thread, where the played record may grow.
+  int Complete(int blocks) {
+    int done = 0;
+    while (done < blocks && CompleteNext(true)) ++done;
     return done;
   }
 
-  int Queued() {
-    std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_queue.size());
+  int Queued() const { return static_cast<int>(m_queue.Size()); }
+
+ private:
+  bool CompleteNext(bool onRecorderThread) {
+    if (m_direction == CDirection::kInput && !m_started.load(std::memory_order_acquire))
+      return false;
+    if (!m_devices.delivering.load(std::memory_order_acquire)) return false;
+    CBlockHeader* header = m_queue.Pop();
+    if (header == nullptr) return false;
+    if (m_direction == CDirection::kInput) {
+      if (m_devices.signal) {
+        m_devices.signal(header->data, header->bufferLength);
+      } else {
+        std::memset(header->data, kSilence, header->bufferLength);
+      }
+    } else if (onRecorderThread && m_devices.keepPlayed) {
+      m_devices.played.insert(m_devices.played.end(), header->data,
+                              header->data + header->bufferLength);
+    }
+    MarkDone(*header, header->bufferLength);
+    return true;
   }
 
-  template <typename Tick>
-  void StartPacing(Tick tick) {
+  // Stops the pacing thread first, so that the queue has one completing side.
+  void ReturnAll() {
     StopPacing();
-    m_running = true;
-    m_thread = std::thread([this, tick] {
+    m_started.store(false, std::memory_order_release);
+    while (CBlockHeader* header = m_queue.Pop()) MarkDone(*header, 0);
+  }
+
+  void StartPacing() {
+    m_thread = std::thread([this] {
       auto next = std::chrono::steady_clock::now() + kBlockPeriod;
-      std::unique_lock lock(m_pacingMutex);
-      while (!m_wake.wait_until(lock, next, [this] { return !m_running; })) {
-        tick();
+      while (!m_stop.try_acquire_until(next)) {
+        CompleteNext(false);
         next += kBlockPeriod;
       }
     });
   }
 
   void StopPacing() {
-    {
-      std::lock_guard lock(m_pacingMutex);
-      m_running = false;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    if (!m_thread.joinable()) return;
+    m_stop.release();
+    m_thread.join();
   }
 
- private:
   CSimSoundDevices& m_devices;
-  std::recursive_mutex& m_mutex;
-  std::deque<CBlockHeader*> m_queue;
-  std::thread m_thread;
-  std::mutex m_pacingMutex;
-  std::condition_variable m_wake;
-  bool m_running = false;
-};
-
-}  // namespace
-
-class CSimWaveIn final : public IWaveIn {
- public:
-  CSimWaveIn(CSimSoundDevices& devices, bool realTime)
-      : m_devices(devices), m_stream(devices, devices.m_mutex), m_realTime(realTime) {}
-  ~CSimWaveIn() override { Close(); }
-
-  MmResult PrepareHeader(CBlockHeader& header) override {
-    return m_stream.Prepare(header, m_devices.Failure(CSimOperation::kPrepare));
-  }
-  MmResult AddBuffer(CBlockHeader& header) override {
-    return m_stream.Queue(header, m_devices.Failure(CSimOperation::kQueue));
-  }
-  MmResult Start() override {
-    if (const MmResult failure = m_devices.Failure(CSimOperation::kStart); failure != kMmNoError) {
-      return failure;
-    }
-    m_started = true;
-    if (m_realTime) m_stream.StartPacing([this] { Complete(1); });
-    return kMmNoError;
-  }
-  MmResult Reset() override {
-    m_stream.StopPacing();
-    m_started = false;
-    m_stream.ReturnAll();
-    return kMmNoError;
-  }
-  MmResult UnprepareHeader(CBlockHeader& header) override { return CSimStream::Unprepare(header); }
-  MmResult Close() override {
-    Reset();
-    std::lock_guard lock(m_devices.m_mutex);
-    if (m_devices.m_input == this) {
-      m_devices.m_input = nullptr;
-      --m_devices.openStreams;
-    }
-    return kMmNoError;
-  }
-
-  int Complete(int blocks) {
-    if (!m_started) return 0;
-    return m_stream.Complete(blocks, [this](CBlockHeader& header) {
-      if (m_devices.signal) {
-        m_devices.signal(header.data, header.bufferLength);
-      } else {
-        std::memset(header.data, kSilence, header.bufferLength);
-      }
-      return header.bufferLength;
-    });
-  }
-  int Queued() { return m_stream.Queued(); }
-
- private:
-  CSimSoundDevices& m_devices;
-  CSimStream m_stream;
+  CDirection m_direction;
   bool m_realTime;
+  CSimBlockQueue m_queue;
   std::atomic<bool> m_started{false};
-};
-
-class CSimWaveOut final : public IWaveOut {
- public:
-  CSimWaveOut(CSimSoundDevices& devices, bool realTime)
-      : m_devices(devices), m_stream(devices, devices.m_mutex) {
-    if (realTime) m_stream.StartPacing([this] { Complete(1); });
-  }
-  ~CSimWaveOut() override { Close(); }
-
-  MmResult PrepareHeader(CBlockHeader& header) override {
-    return m_stream.Prepare(header, m_devices.Failure(CSimOperation::kPrepare));
-  }
-  MmResult Write(CBlockHeader& header) override {
-    return m_stream.Queue(header, m_devices.Failure(CSimOperation::kQueue));
-  }
-  MmResult Reset() override {
-    m_stream.ReturnAll();
-    return kMmNoError;
-  }
-  MmResult UnprepareHeader(CBlockHeader& header) override { return CSimStream::Unprepare(header); }
-  MmResult Close() override {
-    m_stream.StopPacing();
-    Reset();
-    std::lock_guard lock(m_devices.m_mutex);
-    if (m_devices.m_output == this) {
-      m_devices.m_output = nullptr;
-      --m_devices.openStreams;
-    }
-    return kMmNoError;
-  }
-
-  int Complete(int blocks) {
-    return m_stream.Complete(blocks, [this](CBlockHeader& header) {
-      if (m_devices.keepPlayed)
-        m_devices.played.insert(m_devices.played.end(), header.data,
-                                header.data + header.bufferLength);
-      return header.bufferLength;
-    });
-  }
-  int Queued() { return m_stream.Queued(); }
-
- private:
-  CSimSoundDevices& m_devices;
-  CSimStream m_stream;
+  std::binary_semaphore m_stop{0};
+  std::thread m_thread;
 };
 
 CSimSoundDevices::CSimSoundDevices(CPacing pacing) : m_pacing(pacing) {}
@@ -233,15 +174,24 @@ MmResult CSimSoundDevices::InputCaps(int device, CInputCaps* caps) {
   return kMmNoError;
 }
 
-MmResult CSimSoundDevices::OpenInput(std::unique_ptr<IWaveIn>* out, int device,
+namespace {
+
+// Device n of the list, or the default when there is any device at all.
+bool DeviceExists(const std::vector<CSimSoundDevices::CDevice>& devices, int device) {
+  if (device == kDefaultDevice) return !devices.empty();
+  return device >= 0 && static_cast<std::size_t>(device) < devices.size();
+}
+
+}  // namespace
+
+MmResult CSimSoundDevices::OpenInput(std::unique_ptr<ISoundStream>* out, int device,
                                      const CWaveFormat& format) {
   if (const MmResult failure = Failure(CSimOperation::kOpenInput); failure != kMmNoError)
     return failure;
-  if (device < kDefaultDevice || device >= InputDeviceCount()) return kMmBadDeviceId;
-  if (device == kDefaultDevice && inputs.empty()) return kMmBadDeviceId;
-  std::lock_guard lock(m_mutex);
+  if (!DeviceExists(inputs, device)) return kMmBadDeviceId;
   if (m_input != nullptr) return kMmAllocated;
-  auto stream = std::make_unique<CSimWaveIn>(*this, m_pacing == CPacing::kRealTime);
+  auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kInput,
+                                             m_pacing == CPacing::kRealTime);
   m_input = stream.get();
   ++openStreams;
   lastInputDevice = device;
@@ -250,13 +200,14 @@ MmResult CSimSoundDevices::OpenInput(std::unique_ptr<IWaveIn>* out, int device,
   return kMmNoError;
 }
 
-MmResult CSimSoundDevices::OpenOutput(std::unique_ptr<IWaveOut>* out, int device,
+MmResult CSimSoundDevices::OpenOutput(std::unique_ptr<ISoundStream>* out, int device,
                                       const CWaveFormat& format) {
   if (const MmResult failure = Failure(CSimOperation::kOpenOutput); failure != kMmNoError)
     return failure;
-  std::lock_guard lock(m_mutex);
+  if (!DeviceExists(outputs, device)) return kMmBadDeviceId;
   if (m_output != nullptr) return kMmAllocated;
-  auto stream = std::make_unique<CSimWaveOut>(*this, m_pacing == CPacing::kRealTime);
+  auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kOutput,
+                                             m_pacing == CPacing::kRealTime);
   m_output = stream.get();
   ++openStreams;
   lastOutputDevice = device;
@@ -266,23 +217,15 @@ MmResult CSimSoundDevices::OpenOutput(std::unique_ptr<IWaveOut>* out, int device
 }
 
 int CSimSoundDevices::CompleteInput(int blocks) {
-  std::lock_guard lock(m_mutex);
   return m_input == nullptr ? 0 : m_input->Complete(blocks);
 }
 
 int CSimSoundDevices::CompleteOutput(int blocks) {
-  std::lock_guard lock(m_mutex);
   return m_output == nullptr ? 0 : m_output->Complete(blocks);
 }
 
-int CSimSoundDevices::QueuedInput() {
-  std::lock_guard lock(m_mutex);
-  return m_input == nullptr ? 0 : m_input->Queued();
-}
+int CSimSoundDevices::QueuedInput() { return m_input == nullptr ? 0 : m_input->Queued(); }
 
-int CSimSoundDevices::QueuedOutput() {
-  std::lock_guard lock(m_mutex);
-  return m_output == nullptr ? 0 : m_output->Queued();
-}
+int CSimSoundDevices::QueuedOutput() { return m_output == nullptr ? 0 : m_output->Queued(); }
 
 }  // namespace harkdeck

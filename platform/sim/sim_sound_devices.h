@@ -1,26 +1,26 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "recording/sound_device.h"
+#include "platform/sound_devices.h"
 
 namespace harkdeck {
 
 enum class CSimOperation { kInputCaps, kOpenInput, kOpenOutput, kPrepare, kQueue, kStart };
 
-class CSimWaveIn;
-class CSimWaveOut;
+class CSimStream;
 
 // A sound card in software. In manual pacing the test completes blocks one at
 // a time; in real-time pacing a thread of the device's own completes one block
-// every 0.2 s, as a real card does.
+// every 0.2 s, as a real card does. That thread touches only the queued
+// headers and their buffers, `delivering` and `signal`; everything else here
+// belongs to the recorder's thread.
 class CSimSoundDevices final : public ISoundDevices {
  public:
   enum class CPacing { kManual, kRealTime };
@@ -28,7 +28,8 @@ class CSimSoundDevices final : public ISoundDevices {
     std::string name;
     bool usable = true;
   };
-  // Fills a captured block. Called on the thread that completes the block.
+  // Fills a captured block. Called on the thread that completes the block,
+  // which in real-time pacing must not allocate or wait.
   using CSignal = std::function<void(std::uint8_t* block, std::uint32_t count)>;
 
   explicit CSimSoundDevices(CPacing pacing = CPacing::kManual);
@@ -36,8 +37,9 @@ class CSimSoundDevices final : public ISoundDevices {
 
   int InputDeviceCount() override;
   MmResult InputCaps(int device, CInputCaps* caps) override;
-  MmResult OpenInput(std::unique_ptr<IWaveIn>* out, int device, const CWaveFormat& format) override;
-  MmResult OpenOutput(std::unique_ptr<IWaveOut>* out, int device,
+  MmResult OpenInput(std::unique_ptr<ISoundStream>* out, int device,
+                     const CWaveFormat& format) override;
+  MmResult OpenOutput(std::unique_ptr<ISoundStream>* out, int device,
                       const CWaveFormat& format) override;
 
   // Every later call of that operation fails with the code, until cleared.
@@ -58,10 +60,16 @@ class CSimSoundDevices final : public ISoundDevices {
   int QueuedOutput();
 
   std::vector<CDevice> inputs{{"Simulated line input", true}};
+  std::vector<CDevice> outputs{{"Simulated line output", true}};
   CSignal signal;
   // A device that has stopped delivering (unplugged) completes nothing.
-  bool delivering = true;
-  // Everything the output was given to play, in order.
+  std::atomic<bool> delivering{true};
+  // Manual pacing: a driver that hands every block back the moment it is
+  // queued (a capture block once started).
+  bool completeOnQueue = false;
+  // Everything completed on the recorder's thread (manual pacing, or
+  // completeOnQueue) was given to play, in order; the pacing thread keeps no
+  // record, since it must not allocate.
   std::vector<std::uint8_t> played;
   // Off for long runs, where keeping everything played would only grow.
   bool keepPlayed = true;
@@ -71,8 +79,7 @@ class CSimSoundDevices final : public ISoundDevices {
   int openStreams = 0;
 
  private:
-  friend class CSimWaveIn;
-  friend class CSimWaveOut;
+  friend class CSimStream;
 
   MmResult Failure(CSimOperation operation) const;
 
@@ -80,9 +87,8 @@ class CSimSoundDevices final : public ISoundDevices {
   std::map<CSimOperation, MmResult> m_failures;
   // Calls still to pass before the failure, and its code.
   mutable std::map<CSimOperation, std::pair<int, MmResult>> m_onceFailures;
-  std::recursive_mutex m_mutex;
-  CSimWaveIn* m_input = nullptr;
-  CSimWaveOut* m_output = nullptr;
+  CSimStream* m_input = nullptr;
+  CSimStream* m_output = nullptr;
 };
 
 }  // namespace harkdeck

@@ -58,7 +58,8 @@ struct CRing {
 
 // Records for the given time as the tick does: each finished block in ring
 // order is measured and queued again.
-std::vector<double> RecordBlocks(IWaveIn& input, CRing& ring, std::chrono::milliseconds length) {
+std::vector<double> RecordBlocks(ISoundStream& input, CRing& ring,
+                                 std::chrono::milliseconds length) {
   std::vector<double> levels;
   int slot = 0;
   const auto end = Clock::now() + length;
@@ -67,7 +68,7 @@ std::vector<double> RecordBlocks(IWaveIn& input, CRing& ring, std::chrono::milli
       CBlockHeader& header = ring.headers[slot];
       EXPECT_EQ(header.bytesRecorded.load(), static_cast<std::uint32_t>(kBlockBytes));
       levels.push_back(Rms(header.data, header.bytesRecorded.load()));
-      input.AddBuffer(header);
+      input.Queue(header);
       slot = (slot + 1) % kRingSlots;
     }
     std::this_thread::sleep_for(20ms);
@@ -75,10 +76,10 @@ std::vector<double> RecordBlocks(IWaveIn& input, CRing& ring, std::chrono::milli
   return levels;
 }
 
-void StartCapture(IWaveIn& input, CRing& ring) {
+void StartCapture(ISoundStream& input, CRing& ring) {
   for (CBlockHeader& header : ring.headers) {
     ASSERT_EQ(input.PrepareHeader(header), kMmNoError);
-    ASSERT_EQ(input.AddBuffer(header), kMmNoError);
+    ASSERT_EQ(input.Queue(header), kMmNoError);
   }
   ASSERT_EQ(input.Start(), kMmNoError);
 }
@@ -173,11 +174,11 @@ TEST_F(PulseBackendTest, OpensTheDeviceOfTheNumberOrTheDefault) {
   for (const CCase& c :
        {CCase{kDefaultDevice, "testsink.monitor", "testsink"}, CCase{0, "scanner", "testsink"},
         CCase{1, "testsink.monitor", "second"}, CCase{2, "second.monitor", nullptr}}) {
-    std::unique_ptr<IWaveIn> input;
+    std::unique_ptr<ISoundStream> input;
     ASSERT_EQ(m_devices.OpenInput(&input, c.device, m_format), kMmNoError) << c.device;
     EXPECT_EQ(StreamDevice("source"), c.source) << c.device;
     input->Close();
-    std::unique_ptr<IWaveOut> output;
+    std::unique_ptr<ISoundStream> output;
     if (c.sink == nullptr) {
       EXPECT_EQ(m_devices.OpenOutput(&output, c.device, m_format), kMmBadDeviceId) << c.device;
       continue;
@@ -190,7 +191,7 @@ TEST_F(PulseBackendTest, OpensTheDeviceOfTheNumberOrTheDefault) {
 
 TEST_F(PulseBackendTest, RecordsAToneAndSilenceAtTheirLevels) {
   ASSERT_TRUE(m_server.KeepAwake());
-  std::unique_ptr<IWaveIn> input;
+  std::unique_ptr<ISoundStream> input;
   ASSERT_EQ(m_devices.OpenInput(&input, kDefaultDevice, m_format), kMmNoError);
   CRing ring;
   StartCapture(*input, ring);
@@ -221,7 +222,7 @@ TEST_F(PulseBackendTest, RecordsAToneAndSilenceAtTheirLevels) {
 
 TEST_F(PulseBackendTest, ResetHandsBackEveryCaptureBufferAndStopsWritingIntoThem) {
   ASSERT_TRUE(m_server.KeepAwake());
-  std::unique_ptr<IWaveIn> input;
+  std::unique_ptr<ISoundStream> input;
   ASSERT_EQ(m_devices.OpenInput(&input, kDefaultDevice, m_format), kMmNoError);
   CRing ring;
   StartCapture(*input, ring);
@@ -241,12 +242,12 @@ TEST_F(PulseBackendTest, ResetHandsBackEveryCaptureBufferAndStopsWritingIntoThem
 }
 
 TEST_F(PulseBackendTest, UnpreparingAQueuedBufferIsRefused) {
-  std::unique_ptr<IWaveIn> input;
+  std::unique_ptr<ISoundStream> input;
   ASSERT_EQ(m_devices.OpenInput(&input, kDefaultDevice, m_format), kMmNoError);
   CRing ring;
-  EXPECT_EQ(input->AddBuffer(ring.headers[0]), kWaveUnprepared);
+  EXPECT_EQ(input->Queue(ring.headers[0]), kWaveUnprepared);
   ASSERT_EQ(input->PrepareHeader(ring.headers[0]), kMmNoError);
-  ASSERT_EQ(input->AddBuffer(ring.headers[0]), kMmNoError);
+  ASSERT_EQ(input->Queue(ring.headers[0]), kMmNoError);
   EXPECT_EQ(input->UnprepareHeader(ring.headers[0]), kWaveStillPlaying);
   EXPECT_TRUE(ring.headers[0].IsPrepared());
   input->Reset();
@@ -263,7 +264,7 @@ TEST_F(PulseBackendTest, PlaysBlocksInRealTimeIntoTheSink) {
                              heard.string()));
   std::this_thread::sleep_for(500ms);
 
-  std::unique_ptr<IWaveOut> output;
+  std::unique_ptr<ISoundStream> output;
   ASSERT_EQ(m_devices.OpenOutput(&output, kDefaultDevice, m_format), kMmNoError);
   CRing ring;
   constexpr int kBlocks = 10;
@@ -271,7 +272,7 @@ TEST_F(PulseBackendTest, PlaysBlocksInRealTimeIntoTheSink) {
   for (CBlockHeader& header : ring.headers) {
     FillTone(header.data, kBlockBytes, static_cast<std::size_t>(written++) * kBlockBytes);
     ASSERT_EQ(output->PrepareHeader(header), kMmNoError);
-    ASSERT_EQ(output->Write(header), kMmNoError);
+    ASSERT_EQ(output->Queue(header), kMmNoError);
   }
   const auto start = Clock::now();
   int slot = 0;
@@ -282,7 +283,7 @@ TEST_F(PulseBackendTest, PlaysBlocksInRealTimeIntoTheSink) {
       continue;
     }
     FillTone(header.data, kBlockBytes, static_cast<std::size_t>(written++) * kBlockBytes);
-    ASSERT_EQ(output->Write(header), kMmNoError);
+    ASSERT_EQ(output->Queue(header), kMmNoError);
     slot = (slot + 1) % kRingSlots;
   }
   while (!ring.AllDone() && Clock::now() < start + 5s) std::this_thread::sleep_for(20ms);
@@ -309,13 +310,13 @@ TEST_F(PulseBackendTest, ResetCutsOffWhatWasNotYetPlayed) {
                              heard.string()));
   std::this_thread::sleep_for(500ms);
 
-  std::unique_ptr<IWaveOut> output;
+  std::unique_ptr<ISoundStream> output;
   ASSERT_EQ(m_devices.OpenOutput(&output, kDefaultDevice, m_format), kMmNoError);
   CRing ring;
   for (int i = 0; i < kRingSlots; ++i) {
     FillTone(ring.headers[i].data, kBlockBytes, static_cast<std::size_t>(i) * kBlockBytes);
     ASSERT_EQ(output->PrepareHeader(ring.headers[i]), kMmNoError);
-    ASSERT_EQ(output->Write(ring.headers[i]), kMmNoError);
+    ASSERT_EQ(output->Queue(ring.headers[i]), kMmNoError);
   }
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(ring.AllDone());
@@ -346,8 +347,8 @@ TEST_F(PulseBackendTest, OpeningAMissingDeviceOrFormatFails) {
   for (const CCase& c : {CCase{"unknown number", 7, m_format, kMmBadDeviceId},
                          CCase{"negative number", -2, m_format, kMmBadDeviceId},
                          CCase{"24-bit samples", kDefaultDevice, wide, kWaveBadFormat}}) {
-    std::unique_ptr<IWaveIn> input;
-    std::unique_ptr<IWaveOut> output;
+    std::unique_ptr<ISoundStream> input;
+    std::unique_ptr<ISoundStream> output;
     EXPECT_EQ(m_devices.OpenInput(&input, c.device, c.format), c.code) << c.what;
     EXPECT_EQ(m_devices.OpenOutput(&output, c.device, c.format), c.code) << c.what;
     EXPECT_EQ(input, nullptr) << c.what;
@@ -359,13 +360,13 @@ TEST_F(PulseBackendTest, ADeviceGoneSinceListingIsUnknown) {
   ASSERT_TRUE(m_server.Pactl({"load-module", "module-null-source", "source_name=scanner"}));
   ASSERT_EQ(m_devices.InputDeviceCount(), 2);
   ASSERT_TRUE(m_server.Pactl({"unload-module", "module-null-source"}));
-  std::unique_ptr<IWaveIn> input;
+  std::unique_ptr<ISoundStream> input;
   EXPECT_EQ(m_devices.OpenInput(&input, 1, m_format), kMmBadDeviceId);
 }
 
 TEST_F(PulseBackendTest, AServerThatDiesStopsCaptureWithoutHangingTheCaller) {
   ASSERT_TRUE(m_server.KeepAwake());
-  std::unique_ptr<IWaveIn> input;
+  std::unique_ptr<ISoundStream> input;
   ASSERT_EQ(m_devices.OpenInput(&input, kDefaultDevice, m_format), kMmNoError);
   CRing ring;
   StartCapture(*input, ring);
@@ -391,8 +392,8 @@ TEST(PulseNoServerTest, EveryOpenSaysThereIsNoDriver) {
   CInputCaps caps;
   EXPECT_EQ(devices.InputCaps(0, &caps), kMmNoDriver);
   for (const int device : {kDefaultDevice, 0}) {
-    std::unique_ptr<IWaveIn> input;
-    std::unique_ptr<IWaveOut> output;
+    std::unique_ptr<ISoundStream> input;
+    std::unique_ptr<ISoundStream> output;
     EXPECT_EQ(devices.OpenInput(&input, device, format), kMmNoDriver) << device;
     EXPECT_EQ(devices.OpenOutput(&output, device, format), kMmNoDriver) << device;
   }

@@ -30,9 +30,9 @@ class CaptureFaultsTest : public CCaptureFixture {
     EXPECT_EQ(dlg->m_recording, 0);
     EXPECT_EQ(dlg->m_armed, 0);
     EXPECT_EQ(sound.openStreams, 0);
-    EXPECT_FALSE(g_waveIn);
-    EXPECT_FALSE(g_inHeaders[0]);
-    EXPECT_TRUE(g_blockBuffers[0].empty());
+    EXPECT_FALSE(g_blockRing.IsOpen());
+    EXPECT_FALSE(g_blockRing.HasHeaders());
+    EXPECT_FALSE(g_blockRing.HasBuffers());
     EXPECT_FALSE(dlg->m_waveFile.IsOpen());
     EXPECT_FALSE(dlg->m_timeFile.IsOpen());
   }

@@ -48,7 +48,7 @@ TEST_F(CaptureTest, NameComesFromTheBeginTimeNotFromTheLateTickThatStarts) {
 TEST_F(CaptureTest, BlocksOfOneTickAreWrittenInRingOrderWithThatTicksTime) {
   StartRecordingNow();
   DeliverAndTick({1, 2, 3}, kT + 2);
-  EXPECT_EQ(g_ringIndex, 3);
+  EXPECT_EQ(g_blockRing.Index(), 3);
   DeliverAndTick({4, 5, 6}, kT + 3);  // slots 3, 0 and 1: across the wrap
   DeliverAndTick({}, kT + 4);
   DeliverAndTick({7}, kT + 5);
@@ -62,10 +62,10 @@ TEST_F(CaptureTest, BlocksOfOneTickAreWrittenInRingOrderWithThatTicksTime) {
 
 TEST_F(CaptureTest, AwaitedSlotNotDoneHoldsBackALaterDoneSlot) {
   StartRecordingNow();
-  g_inHeaders[1]->bytesRecorded.store(kBlockBytes);
-  g_inHeaders[1]->flags.fetch_or(kHeaderDone);
+  g_blockRing.Header(1)->bytesRecorded.store(kBlockBytes);
+  g_blockRing.Header(1)->flags.fetch_or(kHeaderDone);
   TickAt(kT + 2);
-  EXPECT_EQ(g_ringIndex, 0);
+  EXPECT_EQ(g_blockRing.Index(), 0);
   EXPECT_EQ(dlg->m_bytesWritten, 0);
   EXPECT_TRUE(TimeRecords().empty());
 }
@@ -85,8 +85,8 @@ TEST_F(CaptureTest, EndTimePassedFinishesTheFiles) {
   EXPECT_EQ(window.Image(kCtlRec), kBmpRec);
   EXPECT_EQ(window.meter, 0);
   EXPECT_EQ(sound.openStreams, 0);
-  EXPECT_FALSE(g_inHeaders[0]);
-  EXPECT_TRUE(g_blockBuffers[0].empty());
+  EXPECT_FALSE(g_blockRing.HasHeaders());
+  EXPECT_FALSE(g_blockRing.HasBuffers());
 
   const auto wave = ReadBytes(WavePath());
   ASSERT_EQ(wave.size(), kHeaderBytes + 4 * kBlockBytes) << "no pad byte after an even count";
@@ -144,10 +144,10 @@ TEST_F(CaptureTest, EmptyCompletedBlockGetsNoTimeRecord) {
   DeliverAndTick({10}, kT + 2);
   window.meter = 42;
   // A card that hands a buffer back with nothing in it.
-  g_inHeaders[1]->bytesRecorded.store(0);
-  g_inHeaders[1]->flags.fetch_or(kHeaderDone);
+  g_blockRing.Header(1)->bytesRecorded.store(0);
+  g_blockRing.Header(1)->flags.fetch_or(kHeaderDone);
   TickAt(kT + 3);
-  EXPECT_EQ(g_ringIndex, 2);
+  EXPECT_EQ(g_blockRing.Index(), 2);
   EXPECT_EQ(window.meter, 42);
   EXPECT_EQ(BlockValues(), (std::vector<std::uint8_t>{10}));
   EXPECT_EQ(TimeRecords(), (std::vector<Time64>{kT + 2}));

@@ -81,7 +81,7 @@ TEST_P(PlayerEndTest, StopsWhenOneBlockOrLessIsLeft) {
   EXPECT_EQ(window.Image(kCtlPlay), kBmpPlay);
   EXPECT_EQ(window.Image(kCtlBack), kBmpArrowBlank);
   EXPECT_EQ(window.Image(kCtlForward), kBmpArrowBlank);
-  EXPECT_TRUE(g_blockBuffers[0].empty());
+  EXPECT_FALSE(g_blockRing.HasBuffers());
   EXPECT_TRUE(IsReleased(Path("end.wav")));
   EXPECT_TRUE(IsReleased(Path("end.tim")));
 }
@@ -97,14 +97,14 @@ TEST_F(PlayerTest, SeveralFinishedSlotsAreRefilledInRingOrderInOneTick) {
   sound.CompleteOutput(3);
   Tick();
 
-  EXPECT_EQ(g_ringIndex, 3);
+  EXPECT_EQ(g_blockRing.Index(), 3);
   EXPECT_EQ(dlg->m_recordedTime, kT + 6) << "one record per refilled block";
   EXPECT_EQ(TimeRecordPosition(), 7);
   EXPECT_EQ(sound.QueuedOutput(), 4);
 
   sound.CompleteOutput(6);
   Tick();
-  EXPECT_EQ(g_ringIndex, 3) << "the slot refilled last is still queued";
+  EXPECT_EQ(g_blockRing.Index(), 3) << "the slot refilled last is still queued";
   EXPECT_EQ(dlg->m_recordedTime, kT + 10);
   sound.CompleteOutput(4);
   EXPECT_EQ(PlayedBlocks(sound.played), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
@@ -243,7 +243,7 @@ TEST_F(PlayerTest, FailedOutputOpenReleasesFilesAndBuffers) {
 
   EXPECT_EQ(dlg->m_playing, 0);
   EXPECT_EQ(sound.openStreams, 0);
-  EXPECT_TRUE(g_blockBuffers[0].empty());
+  EXPECT_FALSE(g_blockRing.HasBuffers());
   EXPECT_TRUE(IsReleased(path));
   EXPECT_TRUE(IsReleased(Path("busy.tim")));
 
@@ -310,7 +310,7 @@ TEST_F(PlayerTest, StopCutsOffQueuedBlocksAndReleasesEverything) {
   EXPECT_EQ(window.Text(kCtlStatus), "Playback stopped");
   EXPECT_EQ(PlayedBlocks(sound.played), std::vector<int>{0});
   EXPECT_EQ(sound.openStreams, 0);
-  EXPECT_TRUE(g_outHeaders[0] == nullptr);
+  EXPECT_FALSE(g_blockRing.HasHeaders());
   EXPECT_TRUE(IsReleased(path));
   EXPECT_TRUE(IsReleased(Path("stop.tim")));
 }

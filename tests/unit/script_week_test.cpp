@@ -71,8 +71,8 @@ class ScriptWeekTest : public CRecorderFixture {
     heapInUse.push_back(mallinfo2().uordblks);
     EXPECT_EQ(OpenDescriptors(), descriptorsWhileIdle) << "after recording " << days.size();
     EXPECT_EQ(sound.openStreams, 0);
-    EXPECT_TRUE(g_blockBuffers[0].empty());
-    EXPECT_FALSE(g_inHeaders[0]);
+    EXPECT_FALSE(g_blockRing.HasBuffers());
+    EXPECT_FALSE(g_blockRing.HasHeaders());
     EXPECT_FALSE(dlg->m_waveFile.IsOpen());
     EXPECT_FALSE(dlg->m_timeFile.IsOpen());
 

@@ -37,9 +37,7 @@ struct CBlockHeader {
   std::atomic<std::uint32_t> flags{0};
 
   bool IsDone() const { return (flags.load(std::memory_order_acquire) & kHeaderDone) != 0; }
-  bool IsPrepared() const {
-    return (flags.load(std::memory_order_acquire) & kHeaderPrepared) != 0;
-  }
+  bool IsPrepared() const { return (flags.load(std::memory_order_acquire) & kHeaderPrepared) != 0; }
 };
 
 struct CInputCaps {
@@ -47,39 +45,34 @@ struct CInputCaps {
   std::uint32_t formats = 0;  // non-zero: usable
 };
 
-// An open capture stream. Buffers complete in the order they were queued.
-class IWaveIn {
+// An open capture or playback stream. Blocks complete in the order they were
+// queued: a capture block once filled, a playback block once played.
+class ISoundStream {
  public:
-  virtual ~IWaveIn() = default;
+  virtual ~ISoundStream() = default;
   virtual MmResult PrepareHeader(CBlockHeader& header) = 0;
-  virtual MmResult AddBuffer(CBlockHeader& header) = 0;
+  virtual MmResult Queue(CBlockHeader& header) = 0;
+  // Capture opens paused and runs from here; playback runs from its first
+  // queued block, and Start changes nothing for it.
   virtual MmResult Start() = 0;
-  // Stops capture; every queued header comes back done, its data dropped.
+  // Stops the stream at once; every queued header comes back done, captured
+  // data dropped and unplayed blocks not heard.
   virtual MmResult Reset() = 0;
   virtual MmResult UnprepareHeader(CBlockHeader& header) = 0;
   virtual MmResult Close() = 0;
 };
 
-// An open playback stream. Buffers play in the order they were written.
-class IWaveOut {
- public:
-  virtual ~IWaveOut() = default;
-  virtual MmResult PrepareHeader(CBlockHeader& header) = 0;
-  virtual MmResult Write(CBlockHeader& header) = 0;
-  // Stops output at once; unplayed blocks are not heard and come back done.
-  virtual MmResult Reset() = 0;
-  virtual MmResult UnprepareHeader(CBlockHeader& header) = 0;
-  virtual MmResult Close() = 0;
-};
-
+// Inputs and outputs are numbered apart: input n and output n need not be
+// the same card, and either may not exist. Device kDefaultDevice is the
+// system's default of its kind.
 class ISoundDevices {
  public:
   virtual ~ISoundDevices() = default;
   virtual int InputDeviceCount() = 0;
   virtual MmResult InputCaps(int device, CInputCaps* caps) = 0;
-  virtual MmResult OpenInput(std::unique_ptr<IWaveIn>* out, int device,
+  virtual MmResult OpenInput(std::unique_ptr<ISoundStream>* out, int device,
                              const CWaveFormat& format) = 0;
-  virtual MmResult OpenOutput(std::unique_ptr<IWaveOut>* out, int device,
+  virtual MmResult OpenOutput(std::unique_ptr<ISoundStream>* out, int device,
                               const CWaveFormat& format) = 0;
 };
 
