@@ -192,5 +192,24 @@ TEST_F(RecorderCaptureTest, ServerThatDiesEndsTheRecordingWithItsFilesFinal) {
   EXPECT_GE(ReadBlocks().size(), 3u);
 }
 
+// Sources and sinks are numbered apart: with a source of its own, the server
+// has two inputs (the source, the sink's monitor) and one output.
+TEST_F(RecorderCaptureTest, InputNumberWithoutAnOutputPlaysBackOnTheDefaultSink) {
+  ASSERT_TRUE(m_server.Pactl({"load-module", "module-null-source", "source_name=scanner"}));
+  m_dlg->m_soundCard = 1;
+  StartRecording();
+  TickFor(2000ms);
+  ASSERT_GE(StopAndReadBlocks().size(), 5u);
+
+  m_window.fileAnswers.push_back(Recording("wav").string());
+  m_dlg->OnPlay();
+  ASSERT_EQ(m_dlg->m_playing, 1);
+  TickFor(600ms);
+  EXPECT_EQ(m_dlg->m_playing, 1);
+  TickFor(3000ms);
+  EXPECT_EQ(m_dlg->m_playing, 0) << "played to the end";
+  EXPECT_TRUE(m_window.boxes.empty()) << m_window.boxes.front().text;
+}
+
 }  // namespace
 }  // namespace harkdeck::test

@@ -288,6 +288,17 @@ TEST_F(CaptureFaultsTest, OneBlockNowAndThenKeepsAStutteringDeviceRecording) {
   EXPECT_EQ(BlockValues().size(), 3u);
 }
 
+TEST_F(CaptureFaultsTest, CardThatHandsBlocksBackAtOnceIsServicedAtMostTheLimitPerTick) {
+  sound.completeOnQueue = true;
+  StartRecordingNow();
+  for (int tick = 1; tick <= 3; ++tick) {
+    TickAt(kT + 1 + tick);
+    ASSERT_EQ(dlg->m_recording, 1);
+    EXPECT_EQ(dlg->m_bytesWritten, tick * CBlockRing::kMaxBlocksPerService * kBlockBytes);
+  }
+  EXPECT_TRUE(window.boxes.empty());
+}
+
 TEST_F(CaptureFaultsTest, BufferThatCannotBeQueuedAgainEndsTheRecording) {
   StartRecordingNow();
   DeliverAndTick({10}, kT + 2);

@@ -260,6 +260,67 @@ TEST_F(PlayerTest, FailedPrimingStillPlays) {
   EXPECT_EQ(dlg->m_recordedTime, kT + 3);
 }
 
+// A block the card would not take back would stay done, and the tick would
+// read the rest of the recording into it at once.
+TEST_F(PlayerTest, OutputThatRefusesABlockBackEndsPlaybackWithAMessage) {
+  const std::string path = Record("refused", 100, CountingTimes(100));
+  Play(path);
+  sound.Fail(CSimOperation::kQueue, kMmInvalidHandle);
+  PlayOneBlock();
+
+  EXPECT_EQ(dlg->m_playing, 0);
+  EXPECT_EQ(dlg->m_recordedTime, kT + 4) << "one block read after the four primed";
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text, "On adding buffer ..The specified wave handle is invalid");
+  EXPECT_EQ(window.title, "Harkdeck - playback ended");
+  EXPECT_EQ(sound.openStreams, 0);
+  EXPECT_TRUE(IsReleased(path));
+}
+
+TEST_F(PlayerTest, OutputThatTakesEveryBlockAtOnceIsReadAtMostTheLimitPerTick) {
+  sound.completeOnQueue = true;
+  Play(Record("greedy", 100, CountingTimes(100)));
+  ASSERT_EQ(dlg->m_recordedTime, kT + 3);
+  for (int tick = 1; tick <= 3; ++tick) {
+    Tick();
+    ASSERT_EQ(dlg->m_playing, 1);
+    EXPECT_EQ(dlg->m_recordedTime, kT + 3 + tick * CBlockRing::kMaxBlocksPerService);
+  }
+  EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_F(PlayerTest, OutputThatStopsTakingBlocksEndsPlaybackAfterAboutFiveSeconds) {
+  const std::string path = Record("stalled", 100, CountingTimes(100));
+  Play(path);
+  PlayOneBlock();
+  for (int tick = 1; tick < 27; ++tick) Tick();
+  ASSERT_EQ(dlg->m_playing, 1);
+  EXPECT_TRUE(window.boxes.empty());
+  Tick();
+
+  EXPECT_EQ(dlg->m_playing, 0);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text, "Playback ended: the sound device stopped taking sound");
+  EXPECT_EQ(window.boxes[0].kind, CBoxKind::kError);
+  EXPECT_EQ(window.title, "Harkdeck - playback ended");
+  EXPECT_EQ(sound.openStreams, 0);
+  EXPECT_TRUE(IsReleased(path));
+}
+
+// Inputs and outputs are numbered apart, and sink monitors count as inputs:
+// the chosen input's number may name no output device at all.
+TEST_F(PlayerTest, ChosenInputWithoutAnOutputOfItsNumberPlaysToTheDefaultOutput) {
+  sound.inputs.push_back({"Monitor of the speakers", true});
+  dlg->m_soundCard = 1;
+  Play(Record("monitor", 10, CountingTimes(10)));
+
+  EXPECT_EQ(dlg->m_playing, 1);
+  EXPECT_TRUE(window.boxes.empty());
+  EXPECT_EQ(sound.lastOutputDevice, kDefaultDevice);
+  PlayOneBlock();
+  EXPECT_EQ(PlayedBlocks(sound.played), std::vector<int>{0});
+}
+
 // Ticks go on while the file dialog is open; a script may arm the recorder.
 TEST_F(PlayerTest, RecorderArmedWhileChoosingAFileDoesNotPlay) {
   const std::string path = Record("armed", 10, CountingTimes(10));
