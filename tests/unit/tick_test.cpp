@@ -109,21 +109,24 @@ TEST_F(TickTest, BoxOpenedInsideATickLetsNoOtherTickIn) {
   dlg->m_endTime = kT + 60;
   dlg->m_armed = 1;
   int boxesOpened = 0;
-  CRecorderState stateUnderBox = CRecorderState::kArmed;
-  // While the box is open the window timer keeps firing. A tick let in
-  // inside the failing one would have its read-out drawn over by the rest
-  // of that tick; a tick kept out would not draw at all.
+  CRecorderState stateAtBox = CRecorderState::kArmed;
+  std::string readoutAtBox;
+  // The box waits for the user while the window timer keeps firing. It must
+  // open only once the failing tick is over, so that a tick fired under it
+  // runs whole, after that one, and not inside it.
   window.onModal = [&] {
     ++boxesOpened;
-    stateUnderBox = dlg->State();
+    stateAtBox = dlg->State();
+    readoutAtBox = TopReadout(window);
     TickAt(kT + 50);
   };
   TickAt(kT + 3);
   ASSERT_EQ(boxesOpened, 1);
   EXPECT_EQ(window.boxes[0].text,
             "On opening the wave device..Another program is using the sound device");
-  EXPECT_EQ(stateUnderBox, CRecorderState::kIdle) << "the start is given up before the box";
-  EXPECT_EQ(TopReadout(window), ReadoutText(DateTimeDigits(kT + 50)));
+  EXPECT_EQ(stateAtBox, CRecorderState::kIdle) << "the start is given up before the box";
+  EXPECT_EQ(readoutAtBox, ReadoutText(DateTimeDigits(kT + 3))) << "the tick had ended";
+  EXPECT_EQ(TopReadout(window), ReadoutText(DateTimeDigits(kT + 50))) << "a tick ran under it";
 }
 
 }  // namespace
