@@ -101,7 +101,6 @@ class CHarkdeckDlg final : public IWindowEvents {
   std::int32_t m_timeRecordSize = 0;
   std::string m_statusText;
   std::string m_skipText;
-  int m_hIcon = 128;
   Time64 m_beginTime = 0;
   Time64 m_endTime = 0;
   std::int32_t m_armed = 0;
