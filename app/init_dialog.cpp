@@ -5,6 +5,7 @@
 #include "app/record_folder.h"
 #include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
+#include "recording/vox_threshold.h"
 
 namespace harkdeck {
 
@@ -12,7 +13,6 @@ namespace {
 constexpr const char* kWelcome = "Welcome to Harkdeck.  Click on 'Help' for user information.";
 constexpr const char* kSoundCardValue = "soundcard";
 constexpr const char* kLevelSliderValue = "levelslider";
-constexpr int kSliderMax = 100;
 }  // namespace
 
 bool CHarkdeckDlg::OnInitDialog() {
@@ -26,7 +26,7 @@ bool CHarkdeckDlg::OnInitDialog() {
   m_armed = 0;
   m_recording = 0;
   m_playing = 0;
-  m_displayMode = 0;
+  SetDisplayMode(CDisplayMode::kBegin);
   m_voxHang = 0;
   m_voxOn = 0;
   m_waveName = "*.wav";

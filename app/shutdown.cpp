@@ -15,7 +15,15 @@ void CHarkdeckDlg::OnCancel() { m_window.EndDialog(CDialogResult::kCancel); }
 void CHarkdeckDlg::OnDestroy() {
   // An armed recording is simply dropped; a running one is finished so that
   // its files are final.
-  if (m_recording == 1) StopRecording();
+  switch (State()) {
+    case CRecorderState::kRecording:
+      StopRecording();
+      break;
+    case CRecorderState::kIdle:
+    case CRecorderState::kArmed:
+    case CRecorderState::kPlaying:
+      break;
+  }
 }
 
 void CHarkdeckDlg::OnSysCommand(int commandId) {

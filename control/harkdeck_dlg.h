@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "control/platform_services.h"
+#include "control/recorder_state.h"
 #include "files/byte_file.h"
 #include "platform/time_value.h"
+#include "platform/window_events.h"
 #include "script/line_reader.h"
 
 namespace harkdeck {
@@ -16,29 +20,32 @@ namespace harkdeck {
 //
 // Flags are 32-bit integers holding 0 or 1; handlers compare with 0 and 1
 // explicitly and do nothing for any other value.
-class CHarkdeckDlg {
+class CHarkdeckDlg final : public IWindowEvents {
  public:
   explicit CHarkdeckDlg(const CPlatformServices& services);
-  ~CHarkdeckDlg();
+  ~CHarkdeckDlg() override;
   CHarkdeckDlg(const CHarkdeckDlg&) = delete;
   CHarkdeckDlg& operator=(const CHarkdeckDlg&) = delete;
 
   // app/
-  bool OnInitDialog();
+  bool OnInitDialog() override;
   void OnExit();
-  void OnDestroy();
-  void OnSysCommand(int commandId);
+  void OnDestroy() override;
+  void OnSysCommand(int commandId) override;
   void OnHelp();
   // The dialog's standard keys: Escape and the close box (cancel), Enter (OK).
-  void OnCancel();
-  void OnOK();
+  void OnCancel() override;
+  void OnOK() override;
 
   // control/
-  void OnTimer(int timerId);
-  void OnTick();
+  void OnTimer(int timerId) override;
   void SetStatus(const std::string& text);
   // A click on a notify control, routed through the message map.
-  void OnCommand(int controlId);
+  void OnCommand(int controlId) override;
+  CRecorderState State() const { return RecorderStateOf(m_armed, m_recording, m_playing); }
+  // Any other number in m_displayMode matches no mode and shows nothing.
+  CDisplayMode DisplayMode() const { return static_cast<CDisplayMode>(m_displayMode); }
+  void SetDisplayMode(CDisplayMode mode) { m_displayMode = static_cast<std::int32_t>(mode); }
   void OnArm();
   void OnRec();
   void OnStop();
@@ -94,7 +101,6 @@ class CHarkdeckDlg {
   std::int32_t m_timeRecordSize = 0;
   std::string m_statusText;
   std::string m_skipText;
-  int m_hIcon = 128;
   Time64 m_beginTime = 0;
   Time64 m_endTime = 0;
   std::int32_t m_armed = 0;
@@ -112,6 +118,14 @@ class CHarkdeckDlg {
  private:
   friend class CHarkdeckDlgTestAccess;
 
+  void OnTick();
+  // Starts the recording whose begin time has passed.
+  void BeginArmedRecording();
+  // Outside a tick shows an OK or error box at once; inside one holds it
+  // until the tick has returned, so that the box's wait lets ticks go on and
+  // no tick runs inside another.
+  void Tell(const std::string& text, CBoxKind kind);
+  void ShowHeldBoxes();
   void ClearStatus(Time64 now);
   // Pushes the status text and the step text to their controls.
   void UpdateTexts();
@@ -138,6 +152,13 @@ class CHarkdeckDlg {
   // Set while a tick runs: a box it opens must not let another tick in.
   bool m_inTick = false;
   Time64 m_tickNow = 0;
+  struct CHeldBox {
+    std::string text;
+    CBoxKind kind;
+  };
+  std::deque<CHeldBox> m_heldBoxes;
+  // Held boxes on screen now, the innermost last.
+  std::vector<CHeldBox> m_openBoxes;
 };
 
 }  // namespace harkdeck

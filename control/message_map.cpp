@@ -41,7 +41,7 @@ void CHarkdeckDlg::OnCommand(int controlId) {
     try {
       (this->*entry.handler)();
     } catch (const std::invalid_argument& error) {
-      m_window.MessageBox(error.what(), CBoxKind::kError);
+      Tell(error.what(), CBoxKind::kError);
     }
     return;
   }

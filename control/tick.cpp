@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "control/harkdeck_dlg.h"
@@ -23,49 +24,117 @@ class CTickScope {
 }  // namespace
 
 void CHarkdeckDlg::OnTimer(int /*timerId*/) {
-  // Boxes opened from inside a tick run their own event loop; a tick arriving
-  // there is dropped so that the recorder is never serviced re-entrantly.
+  // A box opened by a handler runs its own event loop, and its ticks come
+  // here; one arriving inside a tick would service the recorder re-entrantly.
   if (m_inTick) return;
-  const CTickScope scope(&m_inTick);
-  try {
-    OnTick();
-  } catch (const std::invalid_argument& error) {
-    m_window.MessageBox(error.what(), CBoxKind::kError);
+  {
+    const CTickScope scope(&m_inTick);
+    try {
+      OnTick();
+    } catch (const std::invalid_argument& error) {
+      Tell(error.what(), CBoxKind::kError);
+    }
   }
+  ShowHeldBoxes();
 }
 
+// Each step looks at the state afresh: the one before may have changed it.
 void CHarkdeckDlg::OnTick() {
   const Time64 now = m_clock.Now();
   m_tickNow = now;
   const CTickScope scope(&m_inTick);
-  const auto idle = [this] { return m_armed == 0 && m_recording == 0 && m_playing == 0; };
 
-  if (m_recording == 1) ServiceCaptureBlocks(now);
-  if (m_playing == 1) ServicePlaybackBlocks();
-
-  if (m_armed == 1 && m_beginTime < now) {
-    m_armed = 0;
-    m_window.SetImage(kCtlArm, kBmpArm);
-    m_window.SetImage(kCtlRec, kBmpRecLit);
-    m_displayMode = 3;
-    StartRecording();
+  switch (State()) {
+    case CRecorderState::kRecording:
+      ServiceCaptureBlocks(now);
+      break;
+    case CRecorderState::kPlaying:
+      ServicePlaybackBlocks();
+      break;
+    case CRecorderState::kIdle:
+    case CRecorderState::kArmed:
+      break;
   }
 
-  if (m_recording == 1 && m_endTime < now) {
-    m_window.SetImage(kCtlRec, kBmpRec);
-    StopRecording();
+  switch (State()) {
+    case CRecorderState::kArmed:
+      if (m_beginTime < now) BeginArmedRecording();
+      break;
+    case CRecorderState::kIdle:
+    case CRecorderState::kRecording:
+    case CRecorderState::kPlaying:
+      break;
   }
 
-  if (idle()) {
-    if (m_beginTime < now) m_beginTime = now;
-    if (m_endTime < m_beginTime) m_endTime = m_beginTime;
+  switch (State()) {
+    case CRecorderState::kRecording:
+      if (m_endTime < now) {
+        m_window.SetImage(kCtlRec, kBmpRec);
+        StopRecording();
+      }
+      break;
+    case CRecorderState::kIdle:
+    case CRecorderState::kArmed:
+    case CRecorderState::kPlaying:
+      break;
+  }
+
+  switch (State()) {
+    case CRecorderState::kIdle:
+      if (m_beginTime < now) m_beginTime = now;
+      if (m_endTime < m_beginTime) m_endTime = m_beginTime;
+      break;
+    case CRecorderState::kArmed:
+    case CRecorderState::kRecording:
+    case CRecorderState::kPlaying:
+      break;
   }
 
   ShowNow();
   ShowModeDisplay();
   ClearStatus(now);
 
-  if (idle() && m_scriptActive == 1) RunScript();
+  switch (State()) {
+    case CRecorderState::kIdle:
+      if (m_scriptActive == 1) RunScript();
+      break;
+    case CRecorderState::kArmed:
+    case CRecorderState::kRecording:
+    case CRecorderState::kPlaying:
+      break;
+  }
+}
+
+void CHarkdeckDlg::BeginArmedRecording() {
+  m_armed = 0;
+  m_window.SetImage(kCtlArm, kBmpArm);
+  m_window.SetImage(kCtlRec, kBmpRecLit);
+  SetDisplayMode(CDisplayMode::kCountdown);
+  StartRecording();
+}
+
+void CHarkdeckDlg::Tell(const std::string& text, CBoxKind kind) {
+  if (!m_inTick) {
+    m_window.MessageBox(text, kind);
+    return;
+  }
+  // A fault that lasts (a script that cannot be read) is found again by every
+  // tick that runs under its box: the box already open tells of it.
+  const auto same = [&](const CHeldBox& box) { return box.text == text && box.kind == kind; };
+  if (std::ranges::any_of(m_openBoxes, same)) return;
+  m_heldBoxes.push_back({text, kind});
+}
+
+void CHarkdeckDlg::ShowHeldBoxes() {
+  // Each is taken off before it shows, so that the ticks under it, which end
+  // here too, show only boxes of their own.
+  while (!m_heldBoxes.empty()) {
+    const CHeldBox box = m_heldBoxes.front();
+    m_heldBoxes.pop_front();
+    m_openBoxes.push_back(box);
+    m_window.MessageBox(box.text, box.kind);
+    m_openBoxes.pop_back();
+  }
 }
 
 void CHarkdeckDlg::SetStatus(const std::string& text) {

@@ -11,11 +11,6 @@ namespace harkdeck {
 
 namespace {
 
-constexpr std::int32_t kModeBegin = 0;
-constexpr std::int32_t kModeEnd = 1;
-constexpr std::int32_t kModeDuration = 2;
-constexpr std::int32_t kModeRecorded = 4;
-
 // Whole seconds of records that must remain after the position before '>'
 // moves: twice the step. The seek keeps two seconds in hand the same way.
 constexpr std::int64_t kForwardMarginSteps = 2;
@@ -68,32 +63,32 @@ void CHarkdeckDlg::EditTimes() { EditShownValue(); }
 bool CHarkdeckDlg::EditShownValue() {
   // The mode chooses what is edited when the dialog opens; the value applies
   // to the state found when it closes, since ticks go on meanwhile.
-  const std::int32_t mode = m_displayMode;
+  const CDisplayMode mode = DisplayMode();
   std::string caption;
   std::string text;
   switch (mode) {
-    case kModeBegin:
+    case CDisplayMode::kBegin:
       caption = "Edit Begin time";
       text = FormatDateTime(m_beginTime);
       break;
-    case kModeEnd:
+    case CDisplayMode::kEnd:
       caption = "Edit End time";
       text = FormatDateTime(m_endTime);
       break;
-    case kModeDuration:
+    case CDisplayMode::kDuration:
       caption = "Edit Duration";
       text = FormatDuration(m_endTime - m_beginTime);
       break;
-    case kModeRecorded:
+    case CDisplayMode::kRecorded:
       caption = "Specify the target date-time";
       text = FormatDateTime(m_recordedTime);
       break;
-    default:
+    case CDisplayMode::kCountdown:
       return false;
   }
-  if (!m_window.EditText(caption, &text)) return false;
+  if (caption.empty() || !m_window.EditText(caption, &text)) return false;
 
-  if (mode == kModeDuration) {
+  if (mode == CDisplayMode::kDuration) {
     const auto span = ParseDurationText(text.c_str());
     if (!span) return false;
     m_endTime = m_beginTime + SpanFromFields(span->days, span->hours, span->minutes, span->seconds);
@@ -103,33 +98,40 @@ bool CHarkdeckDlg::EditShownValue() {
   if (!fields) return false;
   const Time64 t = LocalTimeFromFields(fields->year, fields->month, fields->day, fields->hour,
                                        fields->minute, fields->second);
-  if (mode == kModeBegin) {
-    m_beginTime = t;
-    if (m_beginTime > m_endTime) m_endTime = m_beginTime;
-  } else if (mode == kModeEnd) {
-    m_endTime = t;
-    if (m_beginTime > m_endTime) {
-      m_window.MessageBox(kEndBeforeBegin, CBoxKind::kOk);
-      m_endTime = m_beginTime;
-    }
-  } else {
-    m_seekTarget = t;
-    if (m_recordedTime > m_seekTarget) {
-      m_window.MessageBox(kTargetBeforePlayback, CBoxKind::kOk);
-      m_seekTarget = m_recordedTime;
-    }
+  switch (mode) {
+    case CDisplayMode::kBegin:
+      m_beginTime = t;
+      if (m_beginTime > m_endTime) m_endTime = m_beginTime;
+      break;
+    case CDisplayMode::kEnd:
+      m_endTime = t;
+      if (m_beginTime > m_endTime) {
+        Tell(kEndBeforeBegin, CBoxKind::kOk);
+        m_endTime = m_beginTime;
+      }
+      break;
+    case CDisplayMode::kRecorded:
+      m_seekTarget = t;
+      if (m_recordedTime > m_seekTarget) {
+        Tell(kTargetBeforePlayback, CBoxKind::kOk);
+        m_seekTarget = m_recordedTime;
+      }
+      break;
+    case CDisplayMode::kDuration:
+    case CDisplayMode::kCountdown:
+      break;
   }
   return true;
 }
 
 bool CHarkdeckDlg::RefuseWithoutTimeFile() {
   if (m_hasTimeFile == 1) return false;
-  m_window.MessageBox(kNoTimeFile, CBoxKind::kError);
+  Tell(kNoTimeFile, CBoxKind::kError);
   return true;
 }
 
 void CHarkdeckDlg::SkipBack() {
-  if (m_playing != 1 || RefuseWithoutTimeFile()) return;
+  if (State() != CRecorderState::kPlaying || RefuseWithoutTimeFile()) return;
   // No partial skip to the start.
   if (m_timeFile.Position() <= TimeBytesForSeconds(m_skipSeconds, m_timeRecordSize)) return;
   SeekRecordingBySeconds(m_waveFile, m_timeFile, -m_skipSeconds, m_timeRecordSize);
@@ -137,7 +139,7 @@ void CHarkdeckDlg::SkipBack() {
 
 void CHarkdeckDlg::SkipForward() {
   const bool ctrlDown = m_window.IsCtrlDown();
-  if (m_playing != 1) return;
+  if (State() != CRecorderState::kPlaying) return;
   if (ctrlDown) {
     SeekToTarget();
     return;
@@ -152,11 +154,11 @@ void CHarkdeckDlg::SkipForward() {
 
 void CHarkdeckDlg::SeekToTarget() {
   if (RefuseWithoutTimeFile()) return;
-  const bool targetPrompt = m_displayMode == kModeRecorded;
+  const bool targetPrompt = DisplayMode() == CDisplayMode::kRecorded;
   if (!EditShownValue() || !targetPrompt) return;
   // Playback may have ended while the prompt was open; the files may belong
   // to a recording by now.
-  if (m_playing != 1) return;
+  if (State() != CRecorderState::kPlaying) return;
   const std::int64_t step = TimeBytesForSeconds(1, m_timeRecordSize);
   const std::int64_t margin = TimeBytesForSeconds(kSeekMarginSeconds, m_timeRecordSize);
   const std::int64_t length = m_timeFile.Length();

@@ -28,6 +28,16 @@ int DigitBitmap(int value) {
   return kBmpDigit0;
 }
 
+char ReadoutChar(int bitmapId) {
+  if (bitmapId == kBmpDigit0) return '0';
+  if (bitmapId >= kBmpDigit1 && bitmapId < kBmpDigit1 + 9)
+    return static_cast<char>('1' + (bitmapId - kBmpDigit1));
+  if (bitmapId == kBmpDash) return '-';
+  if (bitmapId == kBmpColon) return ':';
+  if (bitmapId == kBmpBlankDigit) return ' ';
+  return '?';
+}
+
 CDigitImages DateTimeDigits(Time64 value) {
   int year = 0, month = 0, day = 0, hour = -1, minute = -1, second = -1;
   if (std::tm local{}; BreakDownLocalTime(value, local)) {

@@ -21,6 +21,9 @@ struct CSpanImages {
 
 // The digit image for 1..9; every other value shows as 0.
 int DigitBitmap(int value);
+// What a read-out image shows: a digit, '-', ':', ' ' for the blank, and '?'
+// for an image that belongs to no read-out.
+char ReadoutChar(int bitmapId);
 
 // YYYY-MM-DD hh:mm:ss in local time; a value that cannot be broken down reads
 // 0000-00-00 00:00:00.

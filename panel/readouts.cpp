@@ -8,13 +8,23 @@ namespace harkdeck {
 
 namespace {
 
-constexpr int kModeLabels[] = {kBmpModeBegin, kBmpModeEnd, kBmpModeDuration, kBmpModeCountdown,
-                               kBmpModeRecorded};
-
 void ShowDigits(IWindow& window, int firstControl, const CDigitImages& images) {
   for (int i = 0; i < static_cast<int>(images.size()); ++i) {
     window.SetImage(firstControl + i, images[i]);
   }
+}
+
+void ShowDateTime(IWindow& window, Time64 value) {
+  ShowDigits(window, kCtlYear1000, DateTimeDigits(value));
+  window.SetImage(kCtlSeparator1, kBmpDash);
+  window.SetImage(kCtlSeparator2, kBmpDash);
+}
+
+void ShowSpan(IWindow& window, std::int64_t seconds) {
+  const CSpanImages images = SpanDigits(seconds);
+  ShowDigits(window, kCtlYear1000, images.digits);
+  window.SetImage(kCtlSeparator1, images.separator1);
+  window.SetImage(kCtlSeparator2, images.separator2);
 }
 
 }  // namespace
@@ -23,20 +33,27 @@ void CHarkdeckDlg::ShowNow() { ShowDigits(m_window, kCtlNowFirst, DateTimeDigits
 
 void CHarkdeckDlg::ShowModeDisplay() {
   const Time64 now = Now();
-  const int mode = m_displayMode;
-  if (mode >= 0 && mode <= 4) m_window.SetImage(kCtlMode, kModeLabels[mode]);
-  if (mode == 0 || mode == 1 || mode == 4) {
-    const Time64 value = mode == 0 ? m_beginTime : mode == 1 ? m_endTime : m_recordedTime;
-    ShowDigits(m_window, kCtlYear1000, DateTimeDigits(value));
-    m_window.SetImage(kCtlSeparator1, kBmpDash);
-    m_window.SetImage(kCtlSeparator2, kBmpDash);
-  } else if (mode == 2 || mode == 3) {
-    std::int64_t span = m_endTime - m_beginTime;
-    if (mode == 3) span = (m_recording != 0 ? m_endTime : m_beginTime) - now;
-    const CSpanImages images = SpanDigits(span);
-    ShowDigits(m_window, kCtlYear1000, images.digits);
-    m_window.SetImage(kCtlSeparator1, images.separator1);
-    m_window.SetImage(kCtlSeparator2, images.separator2);
+  switch (DisplayMode()) {
+    case CDisplayMode::kBegin:
+      m_window.SetImage(kCtlMode, kBmpModeBegin);
+      ShowDateTime(m_window, m_beginTime);
+      break;
+    case CDisplayMode::kEnd:
+      m_window.SetImage(kCtlMode, kBmpModeEnd);
+      ShowDateTime(m_window, m_endTime);
+      break;
+    case CDisplayMode::kDuration:
+      m_window.SetImage(kCtlMode, kBmpModeDuration);
+      ShowSpan(m_window, m_endTime - m_beginTime);
+      break;
+    case CDisplayMode::kCountdown:
+      m_window.SetImage(kCtlMode, kBmpModeCountdown);
+      ShowSpan(m_window, (State() == CRecorderState::kRecording ? m_endTime : m_beginTime) - now);
+      break;
+    case CDisplayMode::kRecorded:
+      m_window.SetImage(kCtlMode, kBmpModeRecorded);
+      ShowDateTime(m_window, m_recordedTime);
+      break;
   }
   ShowStateImages();
   char text[16];
@@ -46,8 +63,23 @@ void CHarkdeckDlg::ShowModeDisplay() {
 }
 
 void CHarkdeckDlg::CycleDisplayMode() {
-  // Mode 4 belongs to playback: the key does nothing then.
-  if (m_displayMode >= 0 && m_displayMode <= 3) m_displayMode = (m_displayMode + 1) % 4;
+  switch (DisplayMode()) {
+    case CDisplayMode::kBegin:
+      SetDisplayMode(CDisplayMode::kEnd);
+      break;
+    case CDisplayMode::kEnd:
+      SetDisplayMode(CDisplayMode::kDuration);
+      break;
+    case CDisplayMode::kDuration:
+      SetDisplayMode(CDisplayMode::kCountdown);
+      break;
+    case CDisplayMode::kCountdown:
+      SetDisplayMode(CDisplayMode::kBegin);
+      break;
+    case CDisplayMode::kRecorded:
+      // Belongs to playback: the key does nothing then.
+      break;
+  }
 }
 
 void CHarkdeckDlg::DoubleSkipStep() {

@@ -8,12 +8,13 @@ namespace harkdeck {
 void CHarkdeckDlg::LoadPanelImages() { m_walkFrame = 0; }
 
 void CHarkdeckDlg::ShowStateImages() {
-  const bool recording = m_recording != 0;
-  const bool playing = m_playing != 0;
+  const CRecorderState state = State();
+  const bool recording = state == CRecorderState::kRecording;
+  const bool playing = state == CRecorderState::kPlaying;
   const bool voxOn = m_voxOn != 0;
 
   m_window.SetImage(kCtlRec, recording ? kBmpRecLit : kBmpRec);
-  m_window.SetImage(kCtlArm, m_armed != 0 ? kBmpArmLit : kBmpArm);
+  m_window.SetImage(kCtlArm, state == CRecorderState::kArmed ? kBmpArmLit : kBmpArm);
   m_window.SetImage(kCtlPlay, playing ? kBmpPlayLit : kBmpPlay);
   m_window.SetImage(kCtlForward, playing ? kBmpForward : kBmpArrowBlank);
   m_window.SetImage(kCtlBack, playing ? kBmpBack : kBmpArrowBlank);
@@ -25,13 +26,21 @@ void CHarkdeckDlg::ShowStateImages() {
 
   m_window.SetImage(kCtlStop, kBmpStop);
 
-  if (recording || playing) {
-    // The figure stands still in mid-stride while the gate holds closed.
-    const bool gateClosed = voxOn && m_voxHang == 0;
-    if (!gateClosed) m_walkFrame = (m_walkFrame + 1) % 4;
-    m_window.SetImage(kCtlFigure, kBmpWalk0 + m_walkFrame);
-  } else {
-    m_window.SetImage(kCtlFigure, m_armed != 0 ? kBmpCrouched : kBmpStanding);
+  switch (state) {
+    case CRecorderState::kIdle:
+      m_window.SetImage(kCtlFigure, kBmpStanding);
+      break;
+    case CRecorderState::kArmed:
+      m_window.SetImage(kCtlFigure, kBmpCrouched);
+      break;
+    case CRecorderState::kRecording:
+    case CRecorderState::kPlaying:
+      // The figure stands still in mid-stride while the gate holds closed.
+      if (const bool gateClosed = voxOn && m_voxHang == 0; !gateClosed) {
+        m_walkFrame = (m_walkFrame + 1) % 4;
+      }
+      m_window.SetImage(kCtlFigure, kBmpWalk0 + m_walkFrame);
+      break;
   }
 
   m_window.SetImage(kCtlScript, m_scriptActive != 0 ? kBmpScriptLit : kBmpScript);

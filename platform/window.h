@@ -17,6 +17,7 @@ struct CFileDialogRequest {
   std::string filterName;        // e.g. "Wave files (*.wav)"; empty for no filter list
   std::string filterPattern;     // e.g. "*.wav"
   std::string initialFolder;     // empty: the dialog's own choice
+  std::string subject;           // what is asked for, e.g. "script"; for a window without a list
 };
 
 // Everything the recorder asks of its window. Controls and images are named by

@@ -23,8 +23,6 @@ struct CPrimingFailure {
   MmResult code;
 };
 
-bool IsIdle(const CHarkdeckDlg& dlg) {
-  return dlg.m_armed == 0 && dlg.m_recording == 0 && dlg.m_playing == 0;
 }
 
 // Fills the four slots from the files and queues them. Failures are handed
@@ -53,15 +51,16 @@ void CHarkdeckDlg::StartPlayback() {
   request.filterName = "Wave files (*.wav)";
   request.filterPattern = "*.wav";
   request.initialFolder = m_recordFolder;
+  request.subject = "recording";
   const std::optional<std::string> chosen = m_window.ChooseFileToOpen(request);
   if (!chosen) return;
   // Ticks went on while the dialog was open: a script may have armed the
   // recorder, and a recording started since then owns the files and the ring.
-  if (!IsIdle(*this)) return;
+  if (State() != CRecorderState::kIdle) return;
   const std::string& path = *chosen;
 
   if (!m_waveFile.Open(path, CByteFile::CMode::kRead)) {
-    m_window.MessageBox(kUnopenableWave, CBoxKind::kOk);
+    Tell(kUnopenableWave, CBoxKind::kOk);
     return;
   }
   m_shortTimes = 0;
@@ -91,10 +90,10 @@ void CHarkdeckDlg::StartPlayback() {
       m_window.SetImage(kCtlPlay, kBmpPlay);
       return;
     }
-    if (!IsIdle(*this)) return;
+    if (State() != CRecorderState::kIdle) return;
     if (!m_waveFile.Open(path, CByteFile::CMode::kRead) || !CheckWaveHeader(m_waveFile, &format)) {
       m_waveFile.Close();
-      m_window.MessageBox(kUnopenableWave, CBoxKind::kOk);
+      Tell(kUnopenableWave, CBoxKind::kOk);
       return;
     }
   }
@@ -149,8 +148,7 @@ void CHarkdeckDlg::ServicePlaybackBlocks() {
       break;
     case CServiceEnd::kStalled:
       StopPlayback();
-      m_window.MessageBox("Playback ended: the sound device stopped taking sound",
-                          CBoxKind::kError);
+      Tell("Playback ended: the sound device stopped taking sound", CBoxKind::kError);
       break;
   }
 }
@@ -161,7 +159,7 @@ void CHarkdeckDlg::StopPlayback() {
     m_window.SetImage(kCtlPlay, kBmpPlay);
     m_window.SetImage(kCtlBack, kBmpArrowBlank);
     m_window.SetImage(kCtlForward, kBmpArrowBlank);
-    m_displayMode = 0;
+    SetDisplayMode(CDisplayMode::kBegin);
     g_blockRing.Release();
     m_waveFile.Close();
     if (m_hasTimeFile == 1) m_timeFile.Close();

@@ -82,9 +82,8 @@ void CHarkdeckDlg::StartRecording() {
   if (!WriteWaveHeader(m_waveFile, kProvisionalAudioBytes)) {
     const int error = errno;
     abandon();
-    m_window.MessageBox(
-        WriteFailureText("Recording not started", m_recordFolder + m_waveName, error),
-        CBoxKind::kError);
+    Tell(WriteFailureText("Recording not started", m_recordFolder + m_waveName, error),
+         CBoxKind::kError);
     return;
   }
 
@@ -139,8 +138,7 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
       break;
     case CServiceEnd::kStalled:
       EndRecordingEarly();
-      m_window.MessageBox("Recording ended: the sound device stopped delivering sound",
-                          CBoxKind::kError);
+      Tell("Recording ended: the sound device stopped delivering sound", CBoxKind::kError);
       break;
   }
 }
@@ -151,8 +149,7 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
 bool CHarkdeckDlg::WriteCapturedBlock(const std::uint8_t* block, std::uint32_t count, Time64 now) {
   if (m_bytesWritten + static_cast<std::int64_t>(count) > kMaxAudioBytes) {
     EndRecordingEarly();
-    m_window.MessageBox("Recording ended: the wave file has reached the largest size it can hold",
-                        CBoxKind::kOk);
+    Tell("Recording ended: the wave file has reached the largest size it can hold", CBoxKind::kOk);
     return false;
   }
   const std::int64_t waveLength = m_waveFile.Length();
@@ -174,8 +171,8 @@ bool CHarkdeckDlg::WriteCapturedBlock(const std::uint8_t* block, std::uint32_t c
   if (timeLength >= 0)
     std::filesystem::resize_file(timePath, static_cast<std::uintmax_t>(timeLength), ignored);
   EndRecordingEarly();
-  m_window.MessageBox(WriteFailureText("Recording ended", waveWritten ? timePath : wavePath, error),
-                      CBoxKind::kError);
+  Tell(WriteFailureText("Recording ended", waveWritten ? timePath : wavePath, error),
+       CBoxKind::kError);
   return false;
 }
 
@@ -204,7 +201,7 @@ void CHarkdeckDlg::StopRecording() {
 
 void CHarkdeckDlg::ReportWaveError(const std::string& prefix, MmResult code) {
   const char* text = WaveErrorText(code);
-  m_window.MessageBox(text != nullptr ? prefix + text : prefix, CBoxKind::kOk);
+  Tell(text != nullptr ? prefix + text : prefix, CBoxKind::kOk);
 }
 
 }  // namespace harkdeck

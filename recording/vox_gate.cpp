@@ -1,6 +1,7 @@
 #include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
 #include "recording/block_level.h"
+#include "recording/vox_threshold.h"
 
 namespace harkdeck {
 
@@ -19,8 +20,7 @@ double CHarkdeckDlg::MeasureBlockLevel(const std::uint8_t* block, std::uint32_t 
 }
 
 void CHarkdeckDlg::UpdateVoxGate(double level, Time64 now) {
-  // The slider's top is position 0, so a higher thumb is a higher threshold.
-  const int threshold = 100 - m_window.SliderPosition();
+  const int threshold = VoxThreshold(m_window.SliderPosition());
   if (level > static_cast<double>(threshold)) {
     m_voxHang = kVoxHangBlocks;
     if (m_statusText == kVoxPaused) {

@@ -38,7 +38,7 @@ void CHarkdeckDlg::ToggleScript() {
     return;
   }
   if (m_scriptActive != 0) return;
-  const CFileDialogRequest request{"txt", "*.txt", "", "", ""};
+  const CFileDialogRequest request{"txt", "*.txt", "", "", "", "script"};
   const auto path = m_window.ChooseFileToOpen(request);
   if (path) OpenScript(*path);
 }
@@ -55,7 +55,7 @@ void CHarkdeckDlg::RunScript() {
       ShowScriptKey(m_window, m_scriptActive);
       return;
     case CLineReader::CReadStatus::kError:
-      m_window.MessageBox(kReadFailure, CBoxKind::kError);
+      Tell(kReadFailure, CBoxKind::kError);
       return;
   }
   // The line is text: a NUL byte ends it.
@@ -95,7 +95,7 @@ void CHarkdeckDlg::RunScript() {
     handled = true;
   }
   if (StartsWith(line, "rewind:")) {
-    if (!m_scriptFile.SeekToBegin()) m_window.MessageBox(kReadFailure, CBoxKind::kError);
+    if (!m_scriptFile.SeekToBegin()) Tell(kReadFailure, CBoxKind::kError);
     return;
   }
 
@@ -104,7 +104,7 @@ void CHarkdeckDlg::RunScript() {
     m_scriptActive = 0;
     m_scriptFile.Close();
     ShowScriptKey(m_window, m_scriptActive);
-    m_window.MessageBox(line + " is not a good command", CBoxKind::kOk);
+    Tell(line + " is not a good command", CBoxKind::kOk);
   }
 }
 

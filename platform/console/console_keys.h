@@ -17,9 +17,10 @@ struct CConsoleKey {
 std::span<const CConsoleKey> ConsoleKeys();
 const CConsoleKey* FindConsoleKey(char key);
 
-// Moves of the "Vox level" slider, which has no button.
-inline constexpr char kSliderUpKey = ']';
-inline constexpr char kSliderDownKey = '[';
-inline constexpr int kSliderKeyStep = 5;
+// Raise and lower the Vox gate's threshold, which is set by the slider in the
+// window and has no button here.
+inline constexpr char kThresholdUpKey = ']';
+inline constexpr char kThresholdDownKey = '[';
+inline constexpr int kThresholdKeyStep = 5;
 
 }  // namespace harkdeck

@@ -3,23 +3,18 @@
 #include <algorithm>
 
 #include "panel/panel_ids.h"
+#include "panel/readout_digits.h"
 #include "platform/console/console_keys.h"
+#include "recording/vox_threshold.h"
 
 namespace harkdeck {
 
 namespace {
 
+// A digit not drawn yet reads 0, as the window's first images do.
 char GlyphOf(const CConsolePanel& panel, int controlId) {
   const auto found = panel.images.find(controlId);
-  if (found == panel.images.end()) return '0';
-  const int bitmap = found->second;
-  if (bitmap == kBmpDigit0) return '0';
-  if (bitmap >= kBmpDigit0 + 3 && bitmap <= kBmpDigit0 + 11) {
-    return static_cast<char>('1' + bitmap - (kBmpDigit0 + 3));
-  }
-  if (bitmap == kBmpDash) return '-';
-  if (bitmap == kBmpColon) return ':';
-  return ' ';
+  return found == panel.images.end() ? '0' : ReadoutChar(found->second);
 }
 
 std::string Glyphs(const CConsolePanel& panel, int first, int count) {
@@ -53,12 +48,40 @@ void AppendKeyLegend(std::vector<std::string>* lines, int width) {
   };
   for (const CConsoleKey& key : ConsoleKeys())
     add(std::string(1, key.key) + " " + std::string(key.label));
-  add(std::string(1, kSliderDownKey) + std::string(1, kSliderUpKey) + " vox level");
-  add("q close");
+  add(std::string(1, kThresholdDownKey) + std::string(1, kThresholdUpKey) +
+      " vox threshold down/up");
+  add("q close without saving the threshold");
   if (!line.empty()) lines->push_back(line);
 }
 
 }  // namespace
+
+void ShowImage(CConsolePanel* panel, int controlId, int bitmapId) {
+  panel->images[controlId] = bitmapId;
+  switch (controlId) {
+    case kCtlFigure:
+      // The keys are lit before the figure is drawn.
+      if (bitmapId == kBmpStanding) {
+        panel->state = "idle";
+      } else if (bitmapId == kBmpCrouched) {
+        panel->state = "armed";
+      } else if (bitmapId >= kBmpWalk0 && bitmapId < kBmpWalk0 + 4) {
+        const auto rec = panel->images.find(kCtlRec);
+        const bool recording = rec != panel->images.end() && rec->second == kBmpRecLit;
+        panel->state = recording ? "recording" : "playing";
+      }
+      break;
+    case kCtlVox:
+      // The sunken key is only the press; the next tick shows the outcome.
+      if (bitmapId != kBmpVoxSunken) panel->voxOn = bitmapId != kBmpVox;
+      break;
+    case kCtlScript:
+      panel->scriptActive = bitmapId == kBmpScriptLit;
+      break;
+    default:
+      break;
+  }
+}
 
 std::string ReadoutText(const CConsolePanel& panel, int firstControl) {
   if (firstControl == kCtlNowFirst) {
@@ -99,7 +122,7 @@ std::vector<std::string> RenderPanel(const CConsolePanel& panel, int width) {
   lines.push_back("  State " + panel.state + "   Vox " + (panel.voxOn ? "on" : "off") +
                   "   Script " + (panel.scriptActive ? "running" : "none"));
   lines.push_back("  Level " + LevelBar(panel.meter, 20) + " " + std::to_string(panel.meter) +
-                  "   Vox level " + std::to_string(panel.slider));
+                  "   Vox threshold " + std::to_string(VoxThreshold(panel.slider)));
   lines.push_back("  " + TextOf(panel, kCtlStatus));
   lines.emplace_back();
   AppendKeyLegend(&lines, width);

@@ -14,10 +14,14 @@ struct CConsolePanel {
   int meter = 0;
   int slider = 0;
   std::string title;
-  std::string state;  // idle, armed, recording or playing
+  // Read from the images as they are set: the figure and the lit keys.
+  std::string state = "idle";  // idle, armed, recording or playing
   bool voxOn = false;
   bool scriptActive = false;
 };
+
+// Sets a control's image and what it says of the recorder's state.
+void ShowImage(CConsolePanel* panel, int controlId, int bitmapId);
 
 // The read-out whose first digit is the control `firstControl` (the top one or
 // the second one), as its digit images spell it.

@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "control/datetime_text.h"
-#include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_keys.h"
+#include "recording/vox_threshold.h"
 
 namespace harkdeck {
 
@@ -28,7 +28,6 @@ std::string StampNow() { return FormatDateTime(std::time(nullptr)); }
 CConsoleWindow::CConsoleWindow(const CStreams& streams, int signalFd)
     : m_streams(streams), m_signalFd(signalFd) {
   m_panel.title = "Harkdeck";
-  m_panel.state = "idle";
   if (!m_streams.interactive) return;
   m_savedTerminal = new termios;
   if (tcgetattr(m_streams.input, m_savedTerminal) == 0) {
@@ -53,7 +52,7 @@ CConsoleWindow::~CConsoleWindow() {
   }
 }
 
-CDialogResult CConsoleWindow::RunModal(CHarkdeckDlg& dialog) {
+CDialogResult CConsoleWindow::RunModal(IWindowEvents& dialog) {
   m_dialog = &dialog;
   dialog.OnInitDialog();
   RunLoop([] { return false; });
@@ -90,8 +89,10 @@ void CConsoleWindow::RunLoop(Done done) {
     if (m_signalFd >= 0 && (fds[0].revents & POLLIN) != 0) {
       char drained[64];
       [[maybe_unused]] const ssize_t got = read(m_signalFd, drained, sizeof drained);
-      // Ends the way the close box does, so a recording is finished.
+      // Ends the way the close box does, so a recording is finished, and
+      // ends every prompt and box open, with or without a dialog.
       if (m_dialog != nullptr) m_dialog->OnCancel();
+      m_ended = true;
       continue;
     }
     if (m_inputOpen && (fds[inputSlot].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -116,18 +117,6 @@ void CConsoleWindow::Tick() {
   const auto now = std::chrono::steady_clock::now();
   if (m_nextTick < now) m_nextTick = now + period;
   if (m_dialog != nullptr) m_dialog->OnTimer(kTimerId);
-  RefreshState();
-}
-
-void CConsoleWindow::RefreshState() {
-  if (m_dialog == nullptr) return;
-  const CHarkdeckDlg& d = *m_dialog;
-  m_panel.state = d.m_recording == 1 ? "recording"
-                  : d.m_playing == 1 ? "playing"
-                  : d.m_armed == 1   ? "armed"
-                                     : "idle";
-  m_panel.voxOn = d.m_voxOn == 1;
-  m_panel.scriptActive = d.m_scriptActive == 1;
 }
 
 void CConsoleWindow::HandleByte(char byte) {
@@ -151,15 +140,15 @@ void CConsoleWindow::HandleKey(char key) {
   if (m_dialog == nullptr) return;
   if (key == 'q') {
     m_dialog->OnCancel();
-  } else if (key == kSliderUpKey || key == kSliderDownKey) {
-    const int step = key == kSliderUpKey ? kSliderKeyStep : -kSliderKeyStep;
-    m_panel.slider = std::clamp(m_panel.slider + step, 0, 100);
+  } else if (key == kThresholdUpKey || key == kThresholdDownKey) {
+    const int step = key == kThresholdUpKey ? kThresholdKeyStep : -kThresholdKeyStep;
+    const int threshold = std::clamp(VoxThreshold(m_panel.slider) + step, 0, kSliderMax);
+    m_panel.slider = SliderPositionForThreshold(threshold);
   } else if (const CConsoleKey* found = FindConsoleKey(key)) {
     m_ctrl = found->ctrl;
     m_dialog->OnCommand(found->controlId);
     m_ctrl = false;
   }
-  RefreshState();
 }
 
 std::optional<std::string> CConsoleWindow::Ask(const std::string& question,
@@ -212,7 +201,9 @@ void CConsoleWindow::Write(const std::string& text) {
   }
 }
 
-void CConsoleWindow::SetImage(int controlId, int bitmapId) { m_panel.images[controlId] = bitmapId; }
+void CConsoleWindow::SetImage(int controlId, int bitmapId) {
+  ShowImage(&m_panel, controlId, bitmapId);
+}
 
 void CConsoleWindow::SetText(int controlId, const std::string& text) {
   std::string& shown = m_panel.texts[controlId];
@@ -273,8 +264,10 @@ bool CConsoleWindow::EditText(const std::string& caption, std::string* text) {
 
 std::optional<std::string> CConsoleWindow::ChooseFileToOpen(const CFileDialogRequest& request) {
   namespace fs = std::filesystem;
-  std::string question =
-      "Open " + (request.filterName.empty() ? request.filterPattern : request.filterName);
+  const std::string& filter = !request.filterName.empty()      ? request.filterName
+                              : !request.filterPattern.empty() ? request.filterPattern
+                                                               : request.fileName;
+  std::string question = "Open " + request.subject + ": " + filter;
   if (!request.initialFolder.empty()) question += " in " + request.initialFolder;
   question += "\nFile name (empty line to cancel):";
   std::string initial = request.fileName.find('*') == std::string::npos ? request.fileName : "";

@@ -35,7 +35,7 @@ class CConsoleWindow final : public IWindow, public IDialogHost {
   CConsoleWindow& operator=(const CConsoleWindow&) = delete;
 
   IWindow& Window() override { return *this; }
-  CDialogResult RunModal(CHarkdeckDlg& dialog) override;
+  CDialogResult RunModal(IWindowEvents& dialog) override;
 
   void SetImage(int controlId, int bitmapId) override;
   void SetText(int controlId, const std::string& text) override;
@@ -74,11 +74,10 @@ class CConsoleWindow final : public IWindow, public IDialogHost {
   void Draw();
   void Log(std::FILE* stream, const std::string& text);
   void Write(const std::string& text);
-  void RefreshState();
 
   CStreams m_streams;
   int m_signalFd;
-  CHarkdeckDlg* m_dialog = nullptr;
+  IWindowEvents* m_dialog = nullptr;
   CConsolePanel m_panel;
   std::vector<CPrompt*> m_prompts;
   std::vector<std::string> m_drawn;

@@ -62,6 +62,7 @@ CDialogResult RunTemplateDialog(QWidget* owner, const CDialogTemplate& dialog, c
   for (int i = 0; i < dialog.lineCount; ++i) {
     const CTemplateLine& line = dialog.lines[i];
     auto* label = new QLabel(FromView(line.text), &box);
+    label->setTextFormat(Qt::PlainText);
     QRect where = units.Rect(line.x, line.y, line.width, 8);
     // The font is a little wider than the template's: never clip a line.
     where.setWidth(std::max(where.width(), metrics.horizontalAdvance(label->text()) + 2));
@@ -90,6 +91,7 @@ bool RunDateTimeDialog(QWidget* owner, const std::string& caption, std::string* 
   const CUnits units(font);
 
   auto* label = new QLabel(QString::fromStdString(caption), &box);
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label->setGeometry(units.Rect(7, 7, 86, 8));
   auto* edit = new QLineEdit(QString::fromStdString(*text), &box);

@@ -112,6 +112,8 @@ QSlider* MakeSlider(QWidget* panel, QRect place) {
 
 QLabel* MakeText(QWidget* panel, QRect place, const QString& text, bool centred) {
   auto* label = new QLabel(text, panel);
+  // The status line shows file names and script lines: never markup.
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
   label->setGeometry(place);
   // The panel's font runs a little wider than the template's: a fixed label

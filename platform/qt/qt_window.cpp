@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMessageBox>
 
-#include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
 #include "platform/qt/hint_dialogs.h"
 #include "platform/qt/image_control.h"
@@ -83,7 +82,7 @@ void CQtWindow::BuildPanel() {
   }
 }
 
-CDialogResult CQtWindow::RunModal(CHarkdeckDlg& dialog) {
+CDialogResult CQtWindow::RunModal(IWindowEvents& dialog) {
   m_dialog = &dialog;
   dialog.OnInitDialog();
   const int result = exec();
@@ -130,6 +129,8 @@ CBoxAnswer CQtWindow::MessageBox(const std::string& text, CBoxKind kind) {
   QMessageBox box(this);
   box.setPalette(QApplication::palette());
   box.setWindowTitle(windowTitle());
+  // Script lines and file names are shown as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
   switch (kind) {
     case CBoxKind::kOk:

@@ -23,7 +23,7 @@ class CQtWindow final : public QDialog, public IWindow, public IDialogHost {
   CQtWindow();
 
   IWindow& Window() override { return *this; }
-  CDialogResult RunModal(CHarkdeckDlg& dialog) override;
+  CDialogResult RunModal(IWindowEvents& dialog) override;
 
   void SetImage(int controlId, int bitmapId) override;
   void SetText(int controlId, const std::string& text) override;
@@ -54,7 +54,7 @@ class CQtWindow final : public QDialog, public IWindow, public IDialogHost {
   void Click(int controlId, Qt::KeyboardModifiers modifiers);
 
   CPanelBitmaps m_bitmaps;
-  CHarkdeckDlg* m_dialog = nullptr;
+  IWindowEvents* m_dialog = nullptr;
   QTimer m_timer;
   int m_timerId = 0;
   std::map<int, QWidget*> m_controls;

@@ -58,7 +58,7 @@ TEST_F(FileDialogTest, ScriptDialogListsTextFilesAndAddsTheirExtension) {
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     dialog.reject();
   });
-  EXPECT_FALSE(window.ChooseFileToOpen({"txt", "*.txt", "", "", ""}).has_value());
+  EXPECT_FALSE(window.ChooseFileToOpen({"txt", "*.txt", "", "", "", "script"}).has_value());
 }
 
 TEST_F(FileDialogTest, CancelGivesNothing) {
@@ -68,8 +68,8 @@ TEST_F(FileDialogTest, CancelGivesNothing) {
     dialog.reject();
   });
   EXPECT_FALSE(window
-                   .ChooseFileToOpen(
-                       {"wav", "1211080000.wav", "Wave files (*.wav)", "*.wav", folder.string()})
+                   .ChooseFileToOpen({"wav", "1211080000.wav", "Wave files (*.wav)", "*.wav",
+                                      folder.string(), "recording"})
                    .has_value());
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/byte_file.h"
@@ -276,6 +277,36 @@ TEST_F(CaptureFaultsTest, DeviceThatStopsDeliveringEndsTheRecording) {
   ExpectFinishedWith(2);
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>{"Recording ended: the sound device stopped delivering sound"});
+}
+
+TEST_F(CaptureFaultsTest, NextArmedRecordingStartsWhileTheEndedOneIsReported) {
+  StartRecordingNow();
+  DeliverAndTick({10, 20}, kT + 2);
+  sound.delivering = false;
+  for (int tick = 1; tick < 27; ++tick) DeliverAndTick({30}, kT + 2 + tick / 5);
+  // The user leaves the box open; meanwhile the next recording comes due, as
+  // a script's next window does, and the ticks go on under the box.
+  std::int32_t recordingUnderBox = -1;
+  std::string titleUnderBox;
+  bool looked = false;
+  window.onModal = [&] {
+    if (std::exchange(looked, true)) return;
+    ExpectFinishedWith(2);
+    sound.delivering = true;
+    dlg->m_beginTime = kT + 9;
+    dlg->m_endTime = kT + 60;
+    dlg->m_armed = 1;
+    TickAt(kT + 10);
+    recordingUnderBox = dlg->m_recording;
+    titleUnderBox = window.title;
+  };
+  DeliverAndTick({30}, kT + 8);
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"Recording ended: the sound device stopped delivering sound"});
+  EXPECT_EQ(recordingUnderBox, 1);
+  EXPECT_NE(titleUnderBox.find(RecordFolder()), std::string::npos) << titleUnderBox;
+  dlg->OnCommand(kCtlStop);
+  TickAt(kT + 11);
 }
 
 TEST_F(CaptureFaultsTest, OneBlockNowAndThenKeepsAStutteringDeviceRecording) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_panel.h"
+#include "recording/vox_threshold.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_settings.h"
 #include "tests/fakes/fake_shell.h"
@@ -20,6 +24,17 @@ namespace harkdeck {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Counts its readings, which the console's ticks make from their own thread's
+// loop while the test watches from another.
+class CCountingClock final : public IClock {
+ public:
+  Time64 Now() override {
+    ++readings;
+    return 1'700'000'000;
+  }
+  std::atomic<int> readings = 0;
+};
 
 // Pipes in place of the terminal: keys are written ahead, the screen is read
 // back afterwards.
@@ -131,7 +146,8 @@ TEST_F(ConsoleWindowTest, WithoutTerminalBoxesAreLoggedAndTakeTheirDefault) {
   std::string text = "2030-01-01 08:00:00";
   EXPECT_FALSE(window.EditText("Begin time", &text));
   EXPECT_EQ(text, "2030-01-01 08:00:00");
-  EXPECT_FALSE(window.ChooseFileToOpen({"wav", "*.wav", "Wave files (*.wav)", "*.wav", ""}));
+  EXPECT_FALSE(
+      window.ChooseFileToOpen({"wav", "*.wav", "Wave files (*.wav)", "*.wav", "", "recording"}));
 
   const std::string logged = Contents(errors);
   EXPECT_NE(logged.find("Use this soundcard? :\nLine in"), std::string::npos);
@@ -157,8 +173,8 @@ TEST_F(ConsoleWindowTest, FilePromptResolvesNamesInTheFolderAndAsksAgainForMissi
   std::ofstream(folder / "1211080000.wav") << "x";
   CConsoleWindow window(Streams(true), -1);
   Type("nothing-here.wav\n1211080000\n");
-  const auto chosen =
-      window.ChooseFileToOpen({"wav", "*.wav", "Wave files (*.wav)", "*.wav", folder.string()});
+  const auto chosen = window.ChooseFileToOpen(
+      {"wav", "*.wav", "Wave files (*.wav)", "*.wav", folder.string(), "recording"});
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(fs::path(*chosen), folder / "1211080000.wav");
   EXPECT_NE(Screen().find("File not found."), std::string::npos);
@@ -173,6 +189,92 @@ TEST_F(ConsoleWindowTest, EditPromptStartsFromTheShownTextAndEndedInputCancels) 
   EXPECT_EQ(text, "2030-01-01 08:00:30");
   EndInput();
   EXPECT_FALSE(window.EditText("Begin time", &text));
+}
+
+TEST_F(ConsoleWindowTest, BoxRaisedInATickWaitsForEnterWhileTicksGoOn) {
+  const fs::path script = folder / "bad.txt";
+  std::ofstream(script) << "nonsense line\n";
+  CCountingClock counting;
+  CConsoleWindow window(Streams(true), -1);
+  CHarkdeckDlg dlg(CPlatformServices{counting, window, sound, settings, shell,
+                                     "/script " + script.string(), folder.string(), "help.html"});
+  // The first tick reads the bad line and raises its box; Enter comes only
+  // once a good many ticks have passed under it.
+  int readingsAtEnter = 0;
+  std::thread user([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (counting.readings < 12 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    readingsAtEnter = counting.readings;
+    Type("\nq");
+  });
+  EXPECT_EQ(window.RunModal(dlg), CDialogResult::kCancel);
+  user.join();
+  EXPECT_GE(readingsAtEnter, 12);
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("Harkdeck: nonsense line"), std::string::npos);
+  EXPECT_NE(screen.find("is not a good command\x1b[K\r\n[Enter] OK"), std::string::npos);
+}
+
+TEST_F(ConsoleWindowTest, EndSignalEndsABoxWaitingForItsKey) {
+  CConsoleWindow window(Streams(true), SignalFd());
+  RaiseSignal();
+  EXPECT_EQ(window.MessageBox("Recording ended", CBoxKind::kError), CBoxAnswer::kOk);
+  std::string text = "2030-01-01 08:00:00";
+  EXPECT_FALSE(window.EditText("Begin time", &text));
+}
+
+TEST_F(ConsoleWindowTest, ThresholdKeysMoveTheGatesThresholdTheWayTheirLabelsSay) {
+  CConsoleWindow window(Streams(true), -1);
+  CHarkdeckDlg dlg(
+      CPlatformServices{clock, window, sound, settings, shell, "", folder.string(), "help.html"});
+  settings.exists = true;
+  settings.values["levelslider"] = 30;
+  Type("]]]q");
+  window.RunModal(dlg);
+  EXPECT_EQ(VoxThreshold(window.SliderPosition()), 85);
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("Vox threshold 85"), std::string::npos);
+  EXPECT_NE(screen.find("[] vox threshold down/up"), std::string::npos);
+  // q is the cancel way out, which leaves the saved threshold as it was.
+  EXPECT_EQ(settings.values["levelslider"], 30);
+}
+
+TEST_F(ConsoleWindowTest, ScriptPromptSaysWhatItAsksFor) {
+  CConsoleWindow window(Streams(true), -1);
+  CHarkdeckDlg dlg(
+      CPlatformServices{clock, window, sound, settings, shell, "", folder.string(), "help.html"});
+  Type("k\nq");
+  window.RunModal(dlg);
+  EXPECT_NE(Screen().find("Open script: *.txt"), std::string::npos);
+}
+
+TEST(ConsolePanelTest, StateVoxAndScriptAreReadFromTheImagesSet) {
+  CConsolePanel panel;
+  EXPECT_EQ(panel.state, "idle");
+  const struct {
+    int rec;
+    int figure;
+    const char* state;
+  } cases[] = {
+      {kBmpRec, kBmpCrouched, "armed"},
+      {kBmpRecLit, kBmpWalk0 + 2, "recording"},
+      {kBmpRec, kBmpWalk0, "playing"},
+      {kBmpRec, kBmpStanding, "idle"},
+  };
+  for (const auto& c : cases) {
+    ShowImage(&panel, kCtlRec, c.rec);
+    ShowImage(&panel, kCtlFigure, c.figure);
+    EXPECT_EQ(panel.state, c.state);
+  }
+  ShowImage(&panel, kCtlVox, kBmpVoxYellow);
+  ShowImage(&panel, kCtlVox, kBmpVoxSunken);
+  EXPECT_TRUE(panel.voxOn) << "a pressed key is no answer yet";
+  ShowImage(&panel, kCtlVox, kBmpVox);
+  EXPECT_FALSE(panel.voxOn);
+  ShowImage(&panel, kCtlScript, kBmpScriptLit);
+  EXPECT_TRUE(panel.scriptActive);
 }
 
 TEST(ConsolePanelTest, ReadoutsSpellTheirDigitImages) {

@@ -19,6 +19,17 @@ TEST(DigitBitmapTest, OnlyOneToNineHaveTheirOwnImage) {
   for (const auto& c : cases) EXPECT_EQ(DigitBitmap(c.value), c.image) << c.value;
 }
 
+TEST(ReadoutCharTest, ReadsBackEveryReadoutImage) {
+  for (int value = 0; value <= 9; ++value) {
+    EXPECT_EQ(ReadoutChar(DigitBitmap(value)), static_cast<char>('0' + value)) << value;
+  }
+  const struct {
+    int image;
+    char shown;
+  } cases[] = {{134, '-'}, {135, ':'}, {164, ' '}, {132, '?'}, {145, '?'}, {0, '?'}};
+  for (const auto& c : cases) EXPECT_EQ(ReadoutChar(c.image), c.shown) << c.image;
+}
+
 TEST(DateTimeDigitsTest, ReadsTheLocalBreakdownOrZerosOutsideItsRange) {
   const struct {
     Time64 value;

@@ -263,18 +263,26 @@ TEST_F(ScriptTest, OutOfRangeNumbersAreReportedAndTheScriptGoesOn) {
     SCOPED_TRACE(line);
     StartAt(kJan1 + kHour, std::string(line) + "voxon:\n");
     window.boxes.clear();
-    // The timer keeps firing while the box is open; no line may run inside it.
-    window.onModal = [this] { TickAt(clock.Now() + 1); };
+    // The box opens once the failing tick is over; the timer keeps firing
+    // while it is open, and the script reads on under it.
+    std::int32_t voxOnAtBox = -1;
+    Time64 beginAtBox = 0;
+    Time64 endAtBox = 0;
+    window.onModal = [&] {
+      voxOnAtBox = dlg->m_voxOn;
+      beginAtBox = dlg->m_beginTime;
+      endAtBox = dlg->m_endTime;
+      TickAt(clock.Now() + 1);
+    };
     Tick();
     window.onModal = nullptr;
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, CBoxKind::kError);
     EXPECT_FALSE(window.boxes[0].text.empty());
-    EXPECT_EQ(dlg->m_beginTime, kJan1 + kHour);
-    EXPECT_EQ(dlg->m_endTime, kJan1 + kHour);
-    EXPECT_EQ(dlg->m_voxOn, 0);
+    EXPECT_EQ(beginAtBox, kJan1 + kHour);
+    EXPECT_EQ(endAtBox, kJan1 + kHour);
+    EXPECT_EQ(voxOnAtBox, 0);
     EXPECT_EQ(dlg->m_scriptActive, 1);
-    Tick();
     EXPECT_EQ(dlg->m_voxOn, 1);
     EXPECT_EQ(window.boxes.size(), 1u);
   }

@@ -1,4 +1,10 @@
+#include <filesystem>
+#include <fstream>
+
 #include "panel/panel_ids.h"
+#include "panel/readout_digits.h"
+#include "platform/sim/sim_sound_devices.h"
+#include "tests/fakes/readout_text.h"
 #include "tests/fakes/recorder_fixture.h"
 
 namespace harkdeck::test {
@@ -80,29 +86,47 @@ TEST_F(TickTest, ClockSetBackLeavesTheMessageStanding) {
 }
 
 TEST_F(TickTest, StatusStampedInsideATickUsesThatTicksReading) {
-  dlg->m_recording = 0;
-  window.onModal = [this] { clock.Advance(30); };
+  // The script's arm line sets the status inside the tick, while the clock
+  // moves on with every reading.
+  const std::filesystem::path script = home / "arm.txt";
+  std::ofstream(script) << "arm:\n";
+  Start("/script " + script.string());
+  dlg->m_endTime = kT + 600;
   clock.Set(kT + 2);
-  dlg->OnTick();
-  EXPECT_EQ(dlg->m_statusTime, kT);  // untouched, nothing set
-  dlg->SetStatus("x");
+  clock.stepPerReading = 7;
+  Tick();
+  clock.stepPerReading = 0;
+  ASSERT_EQ(dlg->m_armed, 1);
+  EXPECT_EQ(window.Text(kCtlStatus),
+            "Recording armed.  Recording will start after specified countdown.");
   EXPECT_EQ(dlg->m_statusTime, kT + 2);
 }
 
 TEST_F(TickTest, BoxOpenedInsideATickLetsNoOtherTickIn) {
-  int nested = 0;
-  // A script line that fails inside the tick raises an error box; while it is
-  // open the window timer keeps firing.
+  // The armed start fails inside the tick, before the tick draws the clock.
+  sound.Fail(CSimOperation::kOpenInput, kMmAllocated);
+  dlg->m_beginTime = kT + 1;
+  dlg->m_endTime = kT + 60;
+  dlg->m_armed = 1;
+  int boxesOpened = 0;
+  CRecorderState stateAtBox = CRecorderState::kArmed;
+  std::string readoutAtBox;
+  // The box waits for the user while the window timer keeps firing. It must
+  // open only once the failing tick is over, so that a tick fired under it
+  // runs whole, after that one, and not inside it.
   window.onModal = [&] {
-    ++nested;
+    ++boxesOpened;
+    stateAtBox = dlg->State();
+    readoutAtBox = TopReadout(window);
     TickAt(kT + 50);
   };
-  dlg->m_beginTime = kT + 1;
-  dlg->m_endTime = kT;
-  dlg->m_armed = 1;
-  dlg->m_displayMode = 1;
   TickAt(kT + 3);
-  EXPECT_EQ(nested, 0) << "no box without a failure";
+  ASSERT_EQ(boxesOpened, 1);
+  EXPECT_EQ(window.boxes[0].text,
+            "On opening the wave device..Another program is using the sound device");
+  EXPECT_EQ(stateAtBox, CRecorderState::kIdle) << "the start is given up before the box";
+  EXPECT_EQ(readoutAtBox, ReadoutText(DateTimeDigits(kT + 3))) << "the tick had ended";
+  EXPECT_EQ(TopReadout(window), ReadoutText(DateTimeDigits(kT + 50))) << "a tick ran under it";
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "platform/qt/qt_window.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "control/harkdeck_dlg.h"
