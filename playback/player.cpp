@@ -23,8 +23,6 @@ struct CPrimingFailure {
   MmResult code;
 };
 
-}
-
 // Fills the four slots from the files and queues them. Failures are handed
 // back, to be reported once the recorder is playing.
 std::vector<CPrimingFailure> PrimeOutputRing(CHarkdeckDlg& dlg) {
