@@ -1,14 +1,13 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
+#include "app/record_folder.h"
 #include "control/harkdeck_dlg.h"
-#include "files/recording_names.h"
-#include "files/time_file.h"
-#include "files/wave_header.h"
+#include "files/recording_writer.h"
 #include "panel/panel_ids.h"
 #include "recording/block_ring.h"
 
@@ -25,9 +24,10 @@ constexpr int kStalledTickLimit = 27;
 // the tick must not spin on it.
 constexpr int kMaxBlocksPerService = 2 * kRingSlots;
 
-// The audio length must fit m_bytesWritten (signed 32-bit), which is below
-// the RIFF size limit of 2^32 - 39 bytes.
-constexpr std::int64_t kMaxAudioBytes = std::numeric_limits<std::int32_t>::max();
+// The recorder counts its audio in m_bytesWritten, a signed 32-bit member, so
+// a recording ends at the lower of that count's limit and the header's.
+constexpr std::int64_t kRecorderMostAudioBytes = std::min<std::int64_t>(
+    kMostAudioBytes, std::numeric_limits<decltype(CHarkdeckDlg::m_bytesWritten)>::max());
 
 constexpr char kRecordingEndedTitle[] = "Harkdeck - recording ended";
 
@@ -82,37 +82,30 @@ void CHarkdeckDlg::StartRecording() {
   g_ringIndex = 0;
   m_bytesWritten = 0;
 
-  // Whatever a failed start opened is closed again; the files stay behind.
+  // Whatever a failed start opened is closed again; files begun stay behind
+  // with their provisional header.
   const auto abandon = [this] {
     ReleaseInputDevice();
-    m_waveFile.Close();
-    m_timeFile.Close();
+    m_recordingWriter.Close();
     FreeBlockBuffers();
   };
 
-  const std::string waveName = WaveFileName(m_beginTime);
-  if (waveName.empty() ||
-      !m_waveFile.Open(m_recordFolder + waveName, CByteFile::CMode::kCreateWrite)) {
+  // The folder may have gone since start-up (a removable disk, a clean-up).
+  CreateFolderLevels(m_recordFolder);
+  if (const auto fault = m_recordingWriter.Create(m_recordFolder, m_beginTime)) {
     abandon();
+    // No box: a script goes on to its next recording.
+    if (fault->step == CFileFault::CStep::kCreate) {
+      SetStatus("Recording not started: " + fault->PathAndReason() +
+                " cannot be created. Check the recordings folder and the free space.");
+    } else {
+      m_window.MessageBox(WriteFailureText("Recording not started", fault->path, fault->error),
+                          CBoxKind::kError);
+    }
     return;
   }
-  m_waveName = waveName;
-  if (!m_timeFile.Open(m_recordFolder + TimeFileName(m_beginTime),
-                       CByteFile::CMode::kCreateWrite)) {
-    abandon();
-    return;
-  }
+  m_waveName = std::filesystem::path(m_recordingWriter.WavePath()).filename().string();
   m_window.SetTitle("Harkdeck -> " + m_recordFolder + m_waveName);
-
-  errno = 0;
-  if (!WriteWaveHeader(m_waveFile, kProvisionalAudioBytes)) {
-    const int error = errno;
-    abandon();
-    m_window.MessageBox(
-        WriteFailureText("Recording not started", m_recordFolder + m_waveName, error),
-        CBoxKind::kError);
-    return;
-  }
 
   if (const MmResult result = m_services.sound.OpenInput(&g_waveIn, m_soundCard, CWaveFormat{});
       result != kMmNoError) {
@@ -189,38 +182,22 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
   }
 }
 
-// Appends one block and then its time record, so that a recording cut short at
-// any moment never has a time record without its block. A failed write takes
-// both files back to where they stood and ends the recording.
+// Appends one block and its time record; a failed write ends the recording.
 bool CHarkdeckDlg::WriteCapturedBlock(const std::uint8_t* block, std::uint32_t count, Time64 now) {
-  if (m_bytesWritten + static_cast<std::int64_t>(count) > kMaxAudioBytes) {
+  if (m_bytesWritten + static_cast<std::int64_t>(count) > kRecorderMostAudioBytes) {
     EndRecordingEarly();
     m_window.MessageBox("Recording ended: the wave file has reached the largest size it can hold",
                         CBoxKind::kOk);
     return false;
   }
-  const std::int64_t waveLength = m_waveFile.Length();
-  const std::int64_t timeLength = m_timeFile.Length();
-  const std::string wavePath = m_recordFolder + m_waveName;
-  const std::string timePath = m_recordFolder + TimeFilePathFor(m_waveName);
-
-  errno = 0;
-  const bool waveWritten = m_waveFile.Write(block, count);
-  const bool timeWritten = waveWritten && WriteTimeRecord(m_timeFile, now);
-  if (waveWritten && timeWritten) {
-    m_bytesWritten += static_cast<std::int32_t>(count);
-    return true;
+  if (const auto fault = m_recordingWriter.Append(block, count, &now, 1)) {
+    EndRecordingEarly();
+    m_window.MessageBox(WriteFailureText("Recording ended", fault->path, fault->error),
+                        CBoxKind::kError);
+    return false;
   }
-  const int error = errno;
-  std::error_code ignored;
-  if (waveLength >= 0)
-    std::filesystem::resize_file(wavePath, static_cast<std::uintmax_t>(waveLength), ignored);
-  if (timeLength >= 0)
-    std::filesystem::resize_file(timePath, static_cast<std::uintmax_t>(timeLength), ignored);
-  EndRecordingEarly();
-  m_window.MessageBox(WriteFailureText("Recording ended", waveWritten ? timePath : wavePath, error),
-                      CBoxKind::kError);
-  return false;
+  m_bytesWritten += static_cast<std::int32_t>(count);
+  return true;
 }
 
 // Ends a recording that the device or the disk will not let go on, the way the
@@ -233,18 +210,23 @@ void CHarkdeckDlg::EndRecordingEarly() {
 
 void CHarkdeckDlg::StopRecording() {
   m_armed = 0;
+  std::optional<CFileFault> headerFault;
   if (m_recording == 1) {
     m_recording = 0;
     ReleaseInputDevice();
-    m_waveFile.Seek(0, CByteFile::COrigin::kBegin);
-    WriteWaveHeader(m_waveFile, static_cast<std::uint32_t>(m_bytesWritten));
-    m_waveFile.Close();
-    m_timeFile.Close();
+    headerFault = m_recordingWriter.Finish();
     FreeBlockBuffers();
   }
   m_window.SetMeter(0);
   if (m_voxOn == 1) m_window.SetImage(kCtlVox, kBmpVoxYellow);
   m_window.SetTitle(kRecordingEndedTitle);
+  // The box lets ticks in: the recorder is idle by now.
+  if (headerFault) {
+    m_window.MessageBox("Recording ended, but the final header of " + headerFault->PathAndReason() +
+                            " could not be written. The audio is kept: run harkdeck-tool repair " +
+                            headerFault->path + " to finish the file.",
+                        CBoxKind::kError);
+  }
 }
 
 void CHarkdeckDlg::ReportWaveError(const std::string& prefix, MmResult code) {

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
 

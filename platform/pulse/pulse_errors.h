@@ -3,7 +3,7 @@
 #include <pulse/sample.h>
 
 #include "recording/sound_device.h"
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 
