@@ -15,7 +15,8 @@ std::vector<std::string> FolderLevels(const std::string& folder) {
   std::vector<std::string> levels;
   auto at = folder.find('/');
   if (at == std::string::npos) return levels;
-  while ((at = folder.find('/', at + 1)) != std::string::npos) levels.push_back(folder.substr(0, at));
+  while ((at = folder.find('/', at + 1)) != std::string::npos)
+    levels.push_back(folder.substr(0, at));
   return levels;
 }
 

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <string>
 
-#include "files/datetime_text.h"
 #include "control/harkdeck_dlg.h"
+#include "files/datetime_text.h"
 #include "files/time_file.h"
 
 namespace harkdeck {

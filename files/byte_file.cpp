@@ -51,8 +51,7 @@ bool CByteFile::Open(const std::string& path, CMode mode) {
   }
   // Take the lock before truncating, so a file held by a running recording
   // is never emptied by a second open.
-  usable = usable && Lock(fd, mode) &&
-           (mode != CMode::kCreateWrite || ::ftruncate(fd, 0) == 0);
+  usable = usable && Lock(fd, mode) && (mode != CMode::kCreateWrite || ::ftruncate(fd, 0) == 0);
   if (!usable) {
     const int error = errno;
     ::close(fd);

@@ -39,8 +39,7 @@ CRecordingWriter::~CRecordingWriter() {
   if (IsOpen()) Finish();
 }
 
-std::optional<CFileFault> CRecordingWriter::OpenPair(const std::string& folder,
-                                                      Time64 beginTime) {
+std::optional<CFileFault> CRecordingWriter::OpenPair(const std::string& folder, Time64 beginTime) {
   const std::string waveName = WaveFileName(beginTime);
   const std::string timeName = TimeFileName(beginTime);
   if (waveName.empty()) return CFileFault{CFileFault::CStep::kCreate, PathIn(folder, ""), EINVAL};

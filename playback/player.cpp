@@ -7,8 +7,8 @@
 #include "files/recording_names.h"
 #include "files/time_file.h"
 #include "files/wave_header.h"
-#include "playback/recorded_time.h"
 #include "panel/panel_ids.h"
+#include "playback/recorded_time.h"
 #include "recording/block_ring.h"
 
 namespace harkdeck {

@@ -37,9 +37,7 @@ struct CBlockHeader {
   std::atomic<std::uint32_t> flags{0};
 
   bool IsDone() const { return (flags.load(std::memory_order_acquire) & kHeaderDone) != 0; }
-  bool IsPrepared() const {
-    return (flags.load(std::memory_order_acquire) & kHeaderPrepared) != 0;
-  }
+  bool IsPrepared() const { return (flags.load(std::memory_order_acquire) & kHeaderPrepared) != 0; }
 };
 
 struct CInputCaps {

@@ -1,6 +1,6 @@
 #include "control/harkdeck_dlg.h"
-#include "panel/panel_ids.h"
 #include "files/block_level.h"
+#include "panel/panel_ids.h"
 
 namespace harkdeck {
 

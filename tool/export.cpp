@@ -51,8 +51,8 @@ class CExportWriter {
       m_writer.Abandon();
       return false;
     }
-    const bool continues = !m_times.empty() &&
-                           block == m_runFirst + static_cast<std::int64_t>(m_times.size());
+    const bool continues =
+        !m_times.empty() && block == m_runFirst + static_cast<std::int64_t>(m_times.size());
     if (!m_times.empty() &&
         (!continues || static_cast<std::int64_t>(m_times.size()) == kBlocksPerCopy) &&
         !CopyRun(error)) {
@@ -74,8 +74,8 @@ class CExportWriter {
       std::remove(m_writer.TimePath().c_str());
       return false;
     }
-    out << wavePath << "  " << DateTimeText(m_firstTime) << " .. " << DateTimeText(lastTime)
-        << "  " << BlockSecondsText(m_blocks) << " s\n";
+    out << wavePath << "  " << DateTimeText(m_firstTime) << " .. " << DateTimeText(lastTime) << "  "
+        << BlockSecondsText(m_blocks) << " s\n";
     return true;
   }
 

@@ -140,8 +140,8 @@ bool WriteIndex(CRecording& recording, CIndexFormat format, std::ostream& out, s
   CRecordSummary summary;
   if (!SummariseRecords(recording, summary, error)) return false;
   if (summary.blocks == 0 && recording.Blocks() > 0) {
-    error = "No block of " + recording.wavePath + " has a time record in " + recording.timePath +
-            ".";
+    error =
+        "No block of " + recording.wavePath + " has a time record in " + recording.timePath + ".";
     return false;
   }
   bool read = false;

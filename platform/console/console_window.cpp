@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "files/datetime_text.h"
 #include "control/harkdeck_dlg.h"
+#include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_keys.h"
 

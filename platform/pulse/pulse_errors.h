@@ -2,8 +2,8 @@
 
 #include <pulse/sample.h>
 
-#include "recording/sound_device.h"
 #include "files/wave_format.h"
+#include "recording/sound_device.h"
 
 namespace harkdeck {
 

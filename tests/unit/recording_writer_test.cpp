@@ -102,7 +102,7 @@ TEST_F(RecordingWriterTest, ATakenNameGetsTheNextNumberAndNothingIsTruncated) {
   EXPECT_EQ(folder.ReadBytes("1114221320.wav"), "last year's");
   EXPECT_EQ(folder.ReadBytes("1114221320-2.tim"), "taken");
   EXPECT_EQ(Names(), (std::vector<std::string>{"1114221320-2.tim", "1114221320-3.tim",
-                                                "1114221320-3.wav", "1114221320.wav"}));
+                                               "1114221320-3.wav", "1114221320.wav"}));
 
   CRecordingWriter second;
   ASSERT_EQ(second.Create(folder.Path(""), kBegin), std::nullopt);

@@ -1,5 +1,4 @@
 #include "files/time_file.h"
-#include "playback/recorded_time.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "files/little_endian.h"
 #include "files/wave_header.h"
+#include "playback/recorded_time.h"
 #include "tests/unit/temp_folder.h"
 
 namespace harkdeck {
@@ -140,7 +140,8 @@ TEST_P(TimeRecordCursorTest, ReadsTheWholeRecordsAndNothingElse) {
   const CCursorCase& c = GetParam();
   folder.WriteBytes("c.tim", c.bytes);
   ASSERT_TRUE(file.Open(folder.Path("c.tim"), CByteFile::CMode::kRead));
-  for (const std::size_t piece : {std::size_t{8}, std::size_t{12}, CTimeRecordCursor::kPieceBytes}) {
+  for (const std::size_t piece :
+       {std::size_t{8}, std::size_t{12}, CTimeRecordCursor::kPieceBytes}) {
     SCOPED_TRACE(piece);
     CTimeRecordCursor cursor(file, c.recordSize, CTimeRecordCursor::kAllRecords, piece);
     std::vector<Time64> read;
@@ -158,13 +159,12 @@ TEST_P(TimeRecordCursorTest, ReadsTheWholeRecordsAndNothingElse) {
       ASSERT_TRUE(cursor.ReadAt(static_cast<std::int64_t>(k) * c.recordSize, time));
       EXPECT_EQ(time, c.records[k]);
     }
-    EXPECT_FALSE(
-        cursor.ReadAt(static_cast<std::int64_t>(c.records.size()) * c.recordSize, time));
+    EXPECT_FALSE(cursor.ReadAt(static_cast<std::int64_t>(c.records.size()) * c.recordSize, time));
     EXPECT_FALSE(cursor.ReadAt(-c.recordSize, time));
 
     // A walk limited to more records than the file holds fails at its end.
-    CTimeRecordCursor limited(file, c.recordSize,
-                              static_cast<std::int64_t>(c.records.size()) + 1, piece);
+    CTimeRecordCursor limited(file, c.recordSize, static_cast<std::int64_t>(c.records.size()) + 1,
+                              piece);
     std::size_t count = 0;
     while (limited.Next(time)) ++count;
     EXPECT_EQ(count, c.records.size());
@@ -188,17 +188,22 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TimeRecordCursorTest,
     ::testing::Values(
         CCursorCase{"empty 8-byte", 8, "", {}}, CCursorCase{"empty 4-byte", 4, "", {}},
-        CCursorCase{"8-byte", 8, LongRecords({1700000000, -1, 0x0102030405060708}),
+        CCursorCase{"8-byte",
+                    8,
+                    LongRecords({1700000000, -1, 0x0102030405060708}),
                     {1700000000, -1, 0x0102030405060708}},
-        CCursorCase{"8-byte, last cut short", 8,
-                    Int64Bytes(1700000000) + Int64Bytes(1700000001).substr(0, 5), {1700000000}},
+        CCursorCase{"8-byte, last cut short",
+                    8,
+                    Int64Bytes(1700000000) + Int64Bytes(1700000001).substr(0, 5),
+                    {1700000000}},
         CCursorCase{"only a cut record", 8, "\x01\x02\x03", {}},
-        CCursorCase{"4-byte, widened with their sign", 4,
+        CCursorCase{"4-byte, widened with their sign",
+                    4,
                     Int32Bytes(1000000000) + Int32Bytes(-5) +
                         Int32Bytes(std::numeric_limits<std::int32_t>::max()),
                     {1000000000, -5, 2147483647}},
-        CCursorCase{"4-byte, last cut short", 4, Int32Bytes(7) + Int32Bytes(8) + "\x09\x00",
-                    {7, 8}},
+        CCursorCase{
+            "4-byte, last cut short", 4, Int32Bytes(7) + Int32Bytes(8) + "\x09\x00", {7, 8}},
         // Records across the boundary of two 64 KiB pieces.
         CCursorCase{"many 8-byte", 8, LongRecords(Stamps(1700000000, 9000)),
                     Stamps(1700000000, 9000)}));
