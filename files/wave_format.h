@@ -15,7 +15,7 @@ struct CWaveFormat {
   std::uint16_t extraSize = 0;
 };
 
-inline constexpr int kBlockBytes = 2205;  // 0.2 s of audio
+inline constexpr int kBlockBytes = 2205;       // 0.2 s of audio
 inline constexpr int kBytesPerSecond = 11025;
 inline constexpr int kBlocksPerSecond = 5;
 inline constexpr int kRingSlots = 4;
