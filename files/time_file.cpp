@@ -22,11 +22,6 @@ bool WriteTimeRecord(CByteFile& file, Time64 time) {
   return file.Write(bytes, sizeof bytes);
 }
 
-Time64 DecodeTimeRecord(const unsigned char* bytes, int recordSize) {
-  return recordSize == kShortTimeRecordBytes ? GetLittleEndian<std::int32_t>(bytes)
-                                             : GetLittleEndian<Time64>(bytes);
-}
-
 CTimeRecordCursor::CTimeRecordCursor(CByteFile& file, int recordSize, std::int64_t records,
                                      std::size_t pieceBytes)
     : m_file(file),
@@ -34,7 +29,7 @@ CTimeRecordCursor::CTimeRecordCursor(CByteFile& file, int recordSize, std::int64
       m_endOffset(records == kAllRecords ? -1 : records * recordSize),
       m_piece(std::max(pieceBytes, static_cast<std::size_t>(recordSize))) {}
 
-bool CTimeRecordCursor::Next(Time64& time) {
+bool CTimeRecordCursor::NextFromFile(Time64& time) {
   if (m_endOffset >= 0 && m_offset + m_recordSize > m_endOffset) return false;
   const bool held = m_offset >= m_pieceStart &&
                     m_offset + m_recordSize <= m_pieceStart + static_cast<std::int64_t>(m_held);
@@ -45,11 +40,6 @@ bool CTimeRecordCursor::Next(Time64& time) {
   time = DecodeTimeRecord(m_piece.data() + (m_offset - m_pieceStart), m_recordSize);
   m_offset += m_recordSize;
   return true;
-}
-
-bool CTimeRecordCursor::ReadAt(std::int64_t offset, Time64& time) {
-  m_offset = offset;
-  return Next(time);
 }
 
 bool CTimeRecordCursor::Fill() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/byte_file.h"
+#include "files/little_endian.h"
 #include "files/time_value.h"
 
 namespace harkdeck {
@@ -21,7 +22,10 @@ int TimeRecordSizeFor(std::uint64_t waveBytes, std::uint64_t timeBytes);
 bool WriteTimeRecord(CByteFile& file, Time64 time);
 
 // The record at bytes: 8 bytes, or 4 widened with their sign.
-Time64 DecodeTimeRecord(const unsigned char* bytes, int recordSize);
+inline Time64 DecodeTimeRecord(const unsigned char* bytes, int recordSize) {
+  return recordSize == kShortTimeRecordBytes ? GetLittleEndian<std::int32_t>(bytes)
+                                             : GetLittleEndian<Time64>(bytes);
+}
 
 // Time records read from a time file through a buffer, in order or at any
 // offset. A record cut short by the end of the file counts as past the end.
@@ -40,9 +44,20 @@ class CTimeRecordCursor {
 
   // The record at the cursor, which then moves past it; false past the end
   // or when the read fails.
-  bool Next(Time64& time);
+  // Inline: a seek probes hundreds of thousands of records from one piece.
+  bool Next(Time64& time) {
+    const bool held = m_offset >= m_pieceStart &&
+                      m_offset + m_recordSize <= m_pieceStart + static_cast<std::int64_t>(m_held);
+    if (!held || m_endOffset >= 0) return NextFromFile(time);
+    time = DecodeTimeRecord(m_piece.data() + (m_offset - m_pieceStart), m_recordSize);
+    m_offset += m_recordSize;
+    return true;
+  }
   // The record at a byte offset; Next goes on after it.
-  bool ReadAt(std::int64_t offset, Time64& time);
+  bool ReadAt(std::int64_t offset, Time64& time) {
+    m_offset = offset;
+    return Next(time);
+  }
   // Byte offset of the record Next reads.
   std::int64_t Offset() const { return m_offset; }
   // The record Next returned last, counted from the file's start.
@@ -51,6 +66,7 @@ class CTimeRecordCursor {
   bool Failed() const { return m_failed; }
 
  private:
+  bool NextFromFile(Time64& time);
   bool Fill();
 
   CByteFile& m_file;
