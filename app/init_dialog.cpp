@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <system_error>
-
 #include "app/command_line.h"
 #include "app/record_folder.h"
 #include "control/harkdeck_dlg.h"
@@ -58,13 +55,13 @@ void CHarkdeckDlg::LoadSettings() {
   store.CloseKey();
 }
 
-void CHarkdeckDlg::SaveSettings() {
+bool CHarkdeckDlg::SaveSettings() {
   ISettingsStore& store = m_services.settings;
   bool existed = false;
-  if (!store.OpenKey(&existed)) return;
+  if (!store.OpenKey(&existed)) return false;
   store.WriteInt(kSoundCardValue, m_soundCard);
   store.WriteInt(kLevelSliderValue, m_window.SliderPosition());
-  store.CloseKey();
+  return store.CloseKey();
 }
 
 void CHarkdeckDlg::OpenCommandLineScript() {
@@ -74,12 +71,7 @@ void CHarkdeckDlg::OpenCommandLineScript() {
 
 void CHarkdeckDlg::PrepareRecordFolder() {
   m_recordFolder = RecordFolderFor(m_services.homePath);
-  for (const auto& level : FolderLevels(m_recordFolder)) {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(level, error))) {
-      std::filesystem::create_directory(level, error);
-    }
-  }
+  CreateFolderLevels(m_recordFolder);
 }
 
 }  // namespace harkdeck

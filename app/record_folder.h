@@ -12,4 +12,8 @@ std::string RecordFolderFor(const std::string& homePath);
 // after the first one.
 std::vector<std::string> FolderLevels(const std::string& folder);
 
+// Creates each level of folder that is missing, shortest first; a level that
+// cannot be created is left for the file's creation to report.
+void CreateFolderLevels(const std::string& folder);
+
 }  // namespace harkdeck

@@ -4,7 +4,12 @@
 namespace harkdeck {
 
 void CHarkdeckDlg::OnExit() {
-  SaveSettings();
+  if (!SaveSettings()) {
+    m_window.MessageBox(
+        "The settings could not be saved: the sound card and the Vox level chosen will not be "
+        "there next time. Check that the settings folder can be written to and the disk has room.",
+        CBoxKind::kError);
+  }
   OnOK();
 }
 

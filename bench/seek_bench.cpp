@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "control/datetime_text.h"
 #include "control/harkdeck_dlg.h"
+#include "files/datetime_text.h"
+#include "files/wave_format.h"
 #include "files/wave_header.h"
-#include "recording/wave_format.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_settings.h"
 #include "tests/fakes/fake_shell.h"

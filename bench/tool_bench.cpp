@@ -16,8 +16,8 @@
 
 #include "files/byte_file.h"
 #include "files/time_file.h"
+#include "files/wave_format.h"
 #include "files/wave_header.h"
-#include "recording/wave_format.h"
 
 namespace {
 

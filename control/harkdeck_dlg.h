@@ -8,7 +8,8 @@
 #include "control/platform_services.h"
 #include "control/recorder_state.h"
 #include "files/byte_file.h"
-#include "platform/time_value.h"
+#include "files/recording_writer.h"
+#include "files/time_value.h"
 #include "platform/window_events.h"
 #include "script/line_reader.h"
 
@@ -89,6 +90,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   std::int32_t m_bytesWritten = 0;
   CByteFile m_waveFile;
   CByteFile m_timeFile;
+  // The files of a running recording; m_waveFile and m_timeFile are playback's.
+  CRecordingWriter m_recordingWriter;
   std::string m_waveName;
   std::int32_t m_hasTimeFile = 0;
   Time64 m_recordedTime = 0;
@@ -130,7 +133,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   // Pushes the status text and the step text to their controls.
   void UpdateTexts();
   void LoadSettings();
-  void SaveSettings();
+  // False when the settings could not be stored.
+  bool SaveSettings();
   void OpenCommandLineScript();
   void PrepareRecordFolder();
   // The clock reading of the running tick, or a fresh one between ticks.

@@ -11,24 +11,51 @@ namespace harkdeck {
 
 CByteFile::~CByteFile() { Close(); }
 
+namespace {
+
+int OpenFlags(CByteFile::CMode mode) {
+  switch (mode) {
+    case CByteFile::CMode::kRead:
+      return O_RDONLY;
+    case CByteFile::CMode::kUpdate:
+      return O_RDWR;
+    case CByteFile::CMode::kCreateWrite:
+      return O_RDWR | O_CREAT;
+    case CByteFile::CMode::kCreateNew:
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
+// Readers share, writers exclude. A file system without flock (ENOLCK,
+// EOPNOTSUPP: some NFS mounts) still lets a file be read.
+bool Lock(int fd, CByteFile::CMode mode) {
+  const bool reading = mode == CByteFile::CMode::kRead;
+  if (::flock(fd, (reading ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return true;
+  return reading && (errno == ENOLCK || errno == EOPNOTSUPP);
+}
+
+}  // namespace
+
 bool CByteFile::Open(const std::string& path, CMode mode) {
   Close();
-  // Take the lock before truncating, so a file held by a running recording
-  // is never emptied by a second open.
-  const int flags = mode == CMode::kRead     ? O_RDONLY
-                    : mode == CMode::kUpdate ? O_RDWR
-                                             : (O_RDWR | O_CREAT);
   // Non-blocking, so that opening a fifo by mistake returns (and is refused
   // below) instead of waiting for a writer; regular files ignore the flag.
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
+  bool usable = ::fstat(fd, &info) == 0;
+  if (usable && !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    usable = false;
   }
-  if (mode == CMode::kCreateWrite && ::ftruncate(fd, 0) != 0) {
+  // Take the lock before truncating, so a file held by a running recording
+  // is never emptied by a second open.
+  usable = usable && Lock(fd, mode) && (mode != CMode::kCreateWrite || ::ftruncate(fd, 0) == 0);
+  if (!usable) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return false;
   }
   m_fd = fd;

@@ -7,12 +7,12 @@
 
 namespace harkdeck {
 
-// A byte-stream file opened without sharing: an exclusive lock is taken at
-// open and the open fails while anyone else, this process included, holds it.
-// Closed by its destruction.
+// A byte-stream file with a lock taken at open: shared for reading, exclusive
+// for writing. An open fails while a lock it conflicts with is held, by this
+// process too. Closed by its destruction.
 class CByteFile {
  public:
-  enum class CMode { kCreateWrite, kRead, kUpdate };
+  enum class CMode { kCreateWrite, kCreateNew, kRead, kUpdate };
   enum class COrigin { kBegin, kCurrent };
 
   CByteFile() = default;
@@ -20,9 +20,11 @@ class CByteFile {
   CByteFile(const CByteFile&) = delete;
   CByteFile& operator=(const CByteFile&) = delete;
 
-  // kCreateWrite creates the file or truncates an existing one; kRead needs a
-  // regular file that exists; kUpdate opens one that exists for reading and
-  // writing and keeps its content.
+  // kCreateWrite creates the file or truncates an existing one; kCreateNew
+  // creates one that does not exist yet, and follows no symbolic link, not
+  // even a dangling one; kRead needs a regular file that exists; kUpdate opens
+  // one that exists for reading and writing and keeps its content. On failure
+  // errno says why (EEXIST: the name is taken).
   bool Open(const std::string& path, CMode mode);
   bool IsOpen() const { return m_fd >= 0; }
   void Close();

@@ -1,9 +1,10 @@
 #include "files/recording_names.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 
 namespace harkdeck {
 
@@ -24,10 +25,31 @@ std::string WaveFileName(Time64 beginTime) { return RecordingFileName(beginTime,
 
 std::string TimeFileName(Time64 beginTime) { return RecordingFileName(beginTime, "tim"); }
 
+std::string NumberedFileName(const std::string& name, int number) {
+  if (number <= 1) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stem = dot == std::string::npos ? name.size() : dot;
+  return name.substr(0, stem) + "-" + std::to_string(number) + name.substr(stem);
+}
+
 std::string TimeFilePathFor(const std::string& wavePath) {
+  constexpr std::size_t kExtensionBytes = 4;
+  const std::size_t nameStart = wavePath.rfind('/') + 1;  // npos + 1 is 0
+  if (wavePath.size() < nameStart + kExtensionBytes + 1) return {};
   std::string path = wavePath;
-  for (std::size_t at = path.find("wav"); at != std::string::npos; at = path.find("wav", at + 3)) {
-    path.replace(at, 3, "tim");
+  const std::size_t at = path.size() - kExtensionBytes;
+  if (path[at] != '.') return {};
+  const char wave[] = "wav";
+  const char time[] = "tim";
+  for (std::size_t i = 0; i < 3; ++i) {
+    const char c = path[at + 1 + i];
+    if (c == wave[i]) {
+      path[at + 1 + i] = time[i];
+    } else if (c == static_cast<char>(std::toupper(static_cast<unsigned char>(wave[i])))) {
+      path[at + 1 + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(time[i])));
+    } else {
+      return {};
+    }
   }
   return path;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 
 namespace harkdeck {
 
@@ -12,8 +12,15 @@ namespace harkdeck {
 std::string WaveFileName(Time64 beginTime);
 std::string TimeFileName(Time64 beginTime);
 
-// The time file beside a chosen wave file: every lower-case "wav" in the whole
-// path becomes "tim", folders included. A path without one maps to itself.
+// The name of the number-th recording of one begin time: the first keeps the
+// name, later ones are "MMDDhhmmss-2.wav", "-3" and so on, with the time file
+// numbered alike. A year later, or in a repeated daylight-saving hour, the
+// same name comes round again.
+std::string NumberedFileName(const std::string& name, int number);
+
+// The time file beside a chosen wave file: only the file name's extension
+// changes, ".wav" to ".tim" with each letter's case kept (".WAV" to ".TIM").
+// Empty when the file name has no such extension: no time file can be named.
 std::string TimeFilePathFor(const std::string& wavePath);
 
 }  // namespace harkdeck

@@ -1,7 +1,9 @@
 #include "files/time_file.h"
 
+#include <algorithm>
+
 #include "files/little_endian.h"
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 
@@ -20,23 +22,36 @@ bool WriteTimeRecord(CByteFile& file, Time64 time) {
   return file.Write(bytes, sizeof bytes);
 }
 
-void ReadTimeRecord(CByteFile& file, int recordSize, Time64& recordedTime) {
-  if (recordSize == kShortTimeRecordBytes) {
-    unsigned char bytes[kShortTimeRecordBytes] = {};
-    const bool whole = file.Read(bytes, sizeof bytes) == sizeof bytes;
-    recordedTime = whole ? GetLittleEndian<std::int32_t>(bytes) : 0;
-    return;
+CTimeRecordCursor::CTimeRecordCursor(CByteFile& file, int recordSize, std::int64_t records,
+                                     std::size_t pieceBytes)
+    : m_file(file),
+      m_recordSize(recordSize),
+      m_endOffset(records == kAllRecords ? -1 : records * recordSize),
+      m_piece(std::max(pieceBytes, static_cast<std::size_t>(recordSize))) {}
+
+bool CTimeRecordCursor::NextFromFile(Time64& time) {
+  if (m_endOffset >= 0 && m_offset + m_recordSize > m_endOffset) return false;
+  const bool held = m_offset >= m_pieceStart &&
+                    m_offset + m_recordSize <= m_pieceStart + static_cast<std::int64_t>(m_held);
+  if (!held && !Fill()) {
+    m_failed = m_endOffset >= 0;
+    return false;
   }
-  unsigned char bytes[kLongTimeRecordBytes];
-  if (file.Read(bytes, sizeof bytes) == sizeof bytes) {
-    recordedTime = GetLittleEndian<Time64>(bytes);
-  }
+  time = DecodeTimeRecord(m_piece.data() + (m_offset - m_pieceStart), m_recordSize);
+  m_offset += m_recordSize;
+  return true;
 }
 
-void PeekTimeRecord(CByteFile& file, int recordSize, Time64& recordedTime) {
-  const std::int64_t position = file.Position();
-  ReadTimeRecord(file, recordSize, recordedTime);
-  file.Seek(position, CByteFile::COrigin::kBegin);
+bool CTimeRecordCursor::Fill() {
+  m_pieceStart = m_offset;
+  m_held = 0;
+  std::size_t wanted = m_piece.size();
+  if (m_endOffset >= 0) {
+    wanted = std::min(wanted, static_cast<std::size_t>(m_endOffset - m_offset));
+  }
+  if (m_file.Seek(m_offset, CByteFile::COrigin::kBegin) < 0) return false;
+  m_held = m_file.Read(m_piece.data(), wanted);
+  return m_held >= static_cast<std::size_t>(m_recordSize);
 }
 
 std::int64_t WaveBytesForSeconds(std::int64_t seconds) { return seconds * kBytesPerSecond; }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "files/byte_file.h"
-#include "platform/time_value.h"
+#include "files/little_endian.h"
+#include "files/time_value.h"
 
 namespace harkdeck {
 
@@ -18,14 +21,63 @@ int TimeRecordSizeFor(std::uint64_t waveBytes, std::uint64_t timeBytes);
 // Appends one 8-byte record. True only when all of it was written.
 bool WriteTimeRecord(CByteFile& file, Time64 time);
 
-// Reads the record at the file's position into recordedTime. Past the end of
-// the file an 8-byte read leaves recordedTime alone and a 4-byte read sets it
-// to 0; a record cut short counts as past the end.
-void ReadTimeRecord(CByteFile& file, int recordSize, Time64& recordedTime);
+// The record at bytes: 8 bytes, or 4 widened with their sign.
+inline Time64 DecodeTimeRecord(const unsigned char* bytes, int recordSize) {
+  return recordSize == kShortTimeRecordBytes ? GetLittleEndian<std::int32_t>(bytes)
+                                             : GetLittleEndian<Time64>(bytes);
+}
 
-// Reads the record at the file's position and puts the position back, so the
-// next ReadTimeRecord reads the same record again.
-void PeekTimeRecord(CByteFile& file, int recordSize, Time64& recordedTime);
+// Time records read from a time file through a buffer, in order or at any
+// offset. A record cut short by the end of the file counts as past the end.
+class CTimeRecordCursor {
+ public:
+  static constexpr std::int64_t kAllRecords = -1;
+  // A probe a second across a recording of a hundred hours: a seek and a read
+  // for each held the window for seconds.
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+
+  // Reads from offset 0 and no further than the first `records` records; a
+  // piece smaller than kPieceBytes suits a reader that shares the file's
+  // position with others, since the file stands after the last piece read.
+  CTimeRecordCursor(CByteFile& file, int recordSize, std::int64_t records = kAllRecords,
+                    std::size_t pieceBytes = kPieceBytes);
+
+  // The record at the cursor, which then moves past it; false past the end
+  // or when the read fails.
+  // Inline: a seek probes hundreds of thousands of records from one piece.
+  bool Next(Time64& time) {
+    const bool held = m_offset >= m_pieceStart &&
+                      m_offset + m_recordSize <= m_pieceStart + static_cast<std::int64_t>(m_held);
+    if (!held || m_endOffset >= 0) return NextFromFile(time);
+    time = DecodeTimeRecord(m_piece.data() + (m_offset - m_pieceStart), m_recordSize);
+    m_offset += m_recordSize;
+    return true;
+  }
+  // The record at a byte offset; Next goes on after it.
+  bool ReadAt(std::int64_t offset, Time64& time) {
+    m_offset = offset;
+    return Next(time);
+  }
+  // Byte offset of the record Next reads.
+  std::int64_t Offset() const { return m_offset; }
+  // The record Next returned last, counted from the file's start.
+  std::int64_t Record() const { return m_offset / m_recordSize - 1; }
+  // The file ended or failed before the records a limited cursor was to read.
+  bool Failed() const { return m_failed; }
+
+ private:
+  bool NextFromFile(Time64& time);
+  bool Fill();
+
+  CByteFile& m_file;
+  int m_recordSize;
+  std::int64_t m_endOffset;
+  std::vector<unsigned char> m_piece;
+  std::int64_t m_pieceStart = 0;
+  std::size_t m_held = 0;
+  std::int64_t m_offset = 0;
+  bool m_failed = false;
+};
 
 // The wave file stands at 46 + k * 2205 exactly when the time file stands at
 // k * recordSize; a move of some seconds keeps that by moving the two by these.

@@ -40,25 +40,21 @@ CWaveFormat GetFormatRecord(const unsigned char* in) {
   return format;
 }
 
-// Reads the header field by field. A field the file is too short for stays
-// zero and so fails its comparison; bytesRead tells a file cut short.
-class CHeaderReader {
- public:
-  explicit CHeaderReader(CByteFile& file) : m_file(file) {}
+bool IsTag(const unsigned char* field, const char* tag) { return std::memcmp(field, tag, 4) == 0; }
 
-  void Read(unsigned char* field, std::size_t size) { m_bytesRead += m_file.Read(field, size); }
-  std::int64_t BytesRead() const { return static_cast<std::int64_t>(m_bytesRead); }
+bool IsOurFormat(const CWaveFormat& format) {
+  const CWaveFormat ours;
+  return format.formatTag == ours.formatTag && format.channels == ours.channels &&
+         format.samplesPerSec == ours.samplesPerSec &&
+         format.avgBytesPerSec == ours.avgBytesPerSec && format.blockAlign == ours.blockAlign &&
+         format.bitsPerSample == ours.bitsPerSample;
+}
 
- private:
-  CByteFile& m_file;
-  std::size_t m_bytesRead = 0;
-};
-
-struct CField {
-  unsigned char bytes[4] = {};
-};
-
-bool IsTag(const CField& field, const char* tag) { return std::memcmp(field.bytes, tag, 4) == 0; }
+std::string FormatText(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                       std::uint16_t bits) {
+  return "format tag " + std::to_string(tag) + ", " + std::to_string(channels) + " channel(s), " +
+         std::to_string(rate) + " Hz, " + std::to_string(bits) + " bits";
+}
 
 }  // namespace
 
@@ -71,32 +67,67 @@ bool WriteWaveHeader(CByteFile& file, std::uint32_t audioBytes) {
          WriteUint32(file, audioBytes);
 }
 
-bool CheckWaveHeader(CByteFile& file, CWaveFormat* formatRead) {
+CWaveHeader ReadWaveHeader(CByteFile& file) {
+  // One read of the whole header: bytes the file is too short for stay zero
+  // and so fail their comparison.
+  unsigned char bytes[kWaveHeaderBytes] = {};
   file.Seek(0, CByteFile::COrigin::kBegin);
-  CHeaderReader reader(file);
-  CField riff, riffSize, wave, fmt, formatLength, data, audioLength;
-  unsigned char formatBytes[kFormatBlockBytes] = {};
-  reader.Read(riff.bytes, 4);
-  reader.Read(riffSize.bytes, 4);
-  reader.Read(wave.bytes, 4);
-  reader.Read(fmt.bytes, 4);
-  reader.Read(formatLength.bytes, 4);
-  reader.Read(formatBytes, sizeof formatBytes);
-  reader.Read(data.bytes, 4);
-  reader.Read(audioLength.bytes, 4);
+  CWaveHeader header;
+  header.bytesRead = static_cast<std::int64_t>(file.Read(bytes, sizeof bytes));
+  header.riffSize = GetLittleEndian<std::uint32_t>(bytes + 4);
+  header.formatLength = GetLittleEndian<std::uint32_t>(bytes + 16);
+  header.format = GetFormatRecord(bytes + 20);
+  header.audioBytesField = GetLittleEndian<std::uint32_t>(bytes + 42);
 
-  const CWaveFormat format = GetFormatRecord(formatBytes);
-  if (formatRead != nullptr) *formatRead = format;
+  if (header.bytesRead < kWaveHeaderBytes) {
+    header.fault = CHeaderFault::kTooShort;
+  } else if (!IsTag(bytes, "RIFF") || !IsTag(bytes + 8, "WAVE")) {
+    header.fault = CHeaderFault::kNotRiffWave;
+  } else if (!IsTag(bytes + 12, "fmt ")) {
+    header.fault = CHeaderFault::kNoFormatChunk;
+  } else if (header.formatLength != kFormatBlockBytes) {
+    header.fault = CHeaderFault::kFormatLength;
+  } else if (!IsOurFormat(header.format)) {
+    header.fault = CHeaderFault::kForeignFormat;
+  } else if (!IsTag(bytes + 38, "data")) {
+    header.fault = CHeaderFault::kNoDataChunk;
+  }
+  return header;
+}
+
+std::string WaveHeaderFaultText(const CWaveHeader& header) {
+  const CWaveFormat& format = header.format;
   const CWaveFormat ours;
-  // The sizes are never checked, but a file too short to hold them is no
-  // recording of ours.
-  return reader.BytesRead() == kWaveHeaderBytes && IsTag(riff, "RIFF") && IsTag(wave, "WAVE") &&
-         IsTag(fmt, "fmt ") &&
-         GetLittleEndian<std::uint32_t>(formatLength.bytes) == kFormatBlockBytes &&
-         format.formatTag == ours.formatTag && format.channels == ours.channels &&
-         format.samplesPerSec == ours.samplesPerSec &&
-         format.avgBytesPerSec == ours.avgBytesPerSec && format.blockAlign == ours.blockAlign &&
-         format.bitsPerSample == ours.bitsPerSample && IsTag(data, "data");
+  switch (header.fault) {
+    case CHeaderFault::kNone:
+      return {};
+    case CHeaderFault::kTooShort:
+      return "it is " + std::to_string(header.bytesRead) +
+             " bytes long, too short for a wave header";
+    case CHeaderFault::kNotRiffWave:
+      return "it is not a RIFF/WAVE file";
+    case CHeaderFault::kNoFormatChunk:
+      return "its first chunk is not a format chunk";
+    case CHeaderFault::kFormatLength:
+      return "its format chunk is " + std::to_string(header.formatLength) +
+             " bytes long, not 18 (a wave file from another program)";
+    case CHeaderFault::kForeignFormat:
+      return "its audio is " +
+             FormatText(format.formatTag, format.channels, format.samplesPerSec,
+                        format.bitsPerSample) +
+             " (" + std::to_string(format.avgBytesPerSec) + " bytes/s, alignment " +
+             std::to_string(format.blockAlign) + "), not " +
+             FormatText(ours.formatTag, ours.channels, ours.samplesPerSec, ours.bitsPerSample);
+    case CHeaderFault::kNoDataChunk:
+      return "its audio does not follow the format chunk directly";
+  }
+  return {};
+}
+
+bool CheckWaveHeader(CByteFile& file, CWaveFormat* formatRead) {
+  const CWaveHeader header = ReadWaveHeader(file);
+  if (formatRead != nullptr) *formatRead = header.format;
+  return header.fault == CHeaderFault::kNone;
 }
 
 }  // namespace harkdeck

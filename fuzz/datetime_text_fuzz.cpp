@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 
 // Whatever is typed into the edit dialog or stands after "begin:" in a script.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,6 +4,7 @@
 #include "files/byte_file.h"
 #include "files/time_file.h"
 #include "fuzz/fuzz_file.h"
+#include "playback/recorded_time.h"
 
 // A time file of any length and content beside a wave file of a size taken
 // from the input: the width choice and every record read must be safe.
@@ -18,9 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.Open(path, CByteFile::CMode::kRead)) {
       const int width = TimeRecordSizeFor(waveBytes, static_cast<std::uint64_t>(file.Length()));
       if (width != kLongTimeRecordBytes && width != kShortTimeRecordBytes) __builtin_trap();
+      // The cursor reads exactly the whole records the file holds.
+      CTimeRecordCursor cursor(file, width);
       Time64 recorded = 0;
+      std::int64_t records = 0;
+      while (cursor.Next(recorded)) ++records;
+      if (records != file.Length() / width) __builtin_trap();
       for (std::int64_t at = 0; at <= file.Length(); at += width) {
-        PeekTimeRecord(file, width, recorded);
+        file.Seek(at, CByteFile::COrigin::kBegin);
         ReadTimeRecord(file, width, recorded);
       }
     }

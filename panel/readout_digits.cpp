@@ -1,6 +1,6 @@
 #include "panel/readout_digits.h"
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 
 namespace harkdeck {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 
 namespace harkdeck {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 
 namespace harkdeck {
 

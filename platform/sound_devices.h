@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 

@@ -8,6 +8,7 @@
 #include "files/time_file.h"
 #include "files/wave_header.h"
 #include "panel/panel_ids.h"
+#include "playback/recorded_time.h"
 #include "recording/block_ring.h"
 
 namespace harkdeck {

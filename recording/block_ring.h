@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "files/wave_format.h"
 #include "platform/sound_devices.h"
-#include "recording/wave_format.h"
 
 namespace harkdeck {
 

@@ -1,14 +1,13 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
+#include "app/record_folder.h"
 #include "control/harkdeck_dlg.h"
-#include "files/recording_names.h"
-#include "files/time_file.h"
-#include "files/wave_header.h"
+#include "files/recording_writer.h"
 #include "panel/panel_ids.h"
 #include "recording/block_ring.h"
 
@@ -16,9 +15,10 @@ namespace harkdeck {
 
 namespace {
 
-// The audio length must fit m_bytesWritten (signed 32-bit), which is below
-// the RIFF size limit of 2^32 - 39 bytes.
-constexpr std::int64_t kMaxAudioBytes = std::numeric_limits<std::int32_t>::max();
+// The recorder counts its audio in m_bytesWritten, a signed 32-bit member, so
+// a recording ends at the lower of that count's limit and the header's.
+constexpr std::int64_t kRecorderMostAudioBytes = std::min<std::int64_t>(
+    kMostAudioBytes, std::numeric_limits<decltype(CHarkdeckDlg::m_bytesWritten)>::max());
 
 constexpr char kRecordingEndedTitle[] = "Harkdeck - recording ended";
 
@@ -57,35 +57,28 @@ void CHarkdeckDlg::StartRecording() {
   if (m_recording == 1) return;
   m_bytesWritten = 0;
 
-  // Whatever a failed start opened is closed again; the files stay behind.
+  // Whatever a failed start opened is closed again; files begun stay behind
+  // with their provisional header.
   const auto abandon = [this] {
     g_blockRing.Release();
-    m_waveFile.Close();
-    m_timeFile.Close();
+    m_recordingWriter.Close();
   };
 
-  const std::string waveName = WaveFileName(m_beginTime);
-  if (waveName.empty() ||
-      !m_waveFile.Open(m_recordFolder + waveName, CByteFile::CMode::kCreateWrite)) {
+  // The folder may have gone since start-up (a removable disk, a clean-up).
+  CreateFolderLevels(m_recordFolder);
+  if (const auto fault = m_recordingWriter.Create(m_recordFolder, m_beginTime)) {
     abandon();
+    // No box: a script goes on to its next recording.
+    if (fault->step == CFileFault::CStep::kCreate) {
+      SetStatus("Recording not started: " + fault->PathAndReason() +
+                " cannot be created. Check the recordings folder and the free space.");
+    } else {
+      Tell(WriteFailureText("Recording not started", fault->path, fault->error), CBoxKind::kError);
+    }
     return;
   }
-  m_waveName = waveName;
-  if (!m_timeFile.Open(m_recordFolder + TimeFileName(m_beginTime),
-                       CByteFile::CMode::kCreateWrite)) {
-    abandon();
-    return;
-  }
+  m_waveName = std::filesystem::path(m_recordingWriter.WavePath()).filename().string();
   m_window.SetTitle("Harkdeck -> " + m_recordFolder + m_waveName);
-
-  errno = 0;
-  if (!WriteWaveHeader(m_waveFile, kProvisionalAudioBytes)) {
-    const int error = errno;
-    abandon();
-    Tell(WriteFailureText("Recording not started", m_recordFolder + m_waveName, error),
-         CBoxKind::kError);
-    return;
-  }
 
   if (const MmResult result = g_blockRing.OpenInput(m_services.sound, m_soundCard, CWaveFormat{});
       result != kMmNoError) {
@@ -143,37 +136,20 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
   }
 }
 
-// Appends one block and then its time record, so that a recording cut short at
-// any moment never has a time record without its block. A failed write takes
-// both files back to where they stood and ends the recording.
+// Appends one block and its time record; a failed write ends the recording.
 bool CHarkdeckDlg::WriteCapturedBlock(const std::uint8_t* block, std::uint32_t count, Time64 now) {
-  if (m_bytesWritten + static_cast<std::int64_t>(count) > kMaxAudioBytes) {
+  if (m_bytesWritten + static_cast<std::int64_t>(count) > kRecorderMostAudioBytes) {
     EndRecordingEarly();
     Tell("Recording ended: the wave file has reached the largest size it can hold", CBoxKind::kOk);
     return false;
   }
-  const std::int64_t waveLength = m_waveFile.Length();
-  const std::int64_t timeLength = m_timeFile.Length();
-  const std::string wavePath = m_recordFolder + m_waveName;
-  const std::string timePath = m_recordFolder + TimeFilePathFor(m_waveName);
-
-  errno = 0;
-  const bool waveWritten = m_waveFile.Write(block, count);
-  const bool timeWritten = waveWritten && WriteTimeRecord(m_timeFile, now);
-  if (waveWritten && timeWritten) {
-    m_bytesWritten += static_cast<std::int32_t>(count);
-    return true;
+  if (const auto fault = m_recordingWriter.Append(block, count, &now, 1)) {
+    EndRecordingEarly();
+    Tell(WriteFailureText("Recording ended", fault->path, fault->error), CBoxKind::kError);
+    return false;
   }
-  const int error = errno;
-  std::error_code ignored;
-  if (waveLength >= 0)
-    std::filesystem::resize_file(wavePath, static_cast<std::uintmax_t>(waveLength), ignored);
-  if (timeLength >= 0)
-    std::filesystem::resize_file(timePath, static_cast<std::uintmax_t>(timeLength), ignored);
-  EndRecordingEarly();
-  Tell(WriteFailureText("Recording ended", waveWritten ? timePath : wavePath, error),
-       CBoxKind::kError);
-  return false;
+  m_bytesWritten += static_cast<std::int32_t>(count);
+  return true;
 }
 
 // Ends a recording that the device or the disk will not let go on, the way the
@@ -186,17 +162,22 @@ void CHarkdeckDlg::EndRecordingEarly() {
 
 void CHarkdeckDlg::StopRecording() {
   m_armed = 0;
+  std::optional<CFileFault> headerFault;
   if (m_recording == 1) {
     m_recording = 0;
     g_blockRing.Release();
-    m_waveFile.Seek(0, CByteFile::COrigin::kBegin);
-    WriteWaveHeader(m_waveFile, static_cast<std::uint32_t>(m_bytesWritten));
-    m_waveFile.Close();
-    m_timeFile.Close();
+    headerFault = m_recordingWriter.Finish();
   }
   m_window.SetMeter(0);
   if (m_voxOn == 1) m_window.SetImage(kCtlVox, kBmpVoxYellow);
   m_window.SetTitle(kRecordingEndedTitle);
+  // The recorder is idle by now, so the box may let ticks in.
+  if (headerFault) {
+    Tell("Recording ended, but the final header of " + headerFault->PathAndReason() +
+             " could not be written. The audio is kept: run harkdeck-tool repair " +
+             headerFault->path + " to finish the file.",
+         CBoxKind::kError);
+  }
 }
 
 void CHarkdeckDlg::ReportWaveError(const std::string& prefix, MmResult code) {

@@ -1,6 +1,6 @@
 #include "control/harkdeck_dlg.h"
+#include "files/block_level.h"
 #include "panel/panel_ids.h"
-#include "recording/block_level.h"
 #include "recording/vox_threshold.h"
 
 namespace harkdeck {

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "control/datetime_text.h"
 #include "control/harkdeck_dlg.h"
+#include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 
 namespace harkdeck {

@@ -1,13 +1,9 @@
 #include "tool/export.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <vector>
 
-#include "files/little_endian.h"
-#include "files/recording_names.h"
-#include "files/time_file.h"
-#include "files/wave_header.h"
+#include "files/recording_writer.h"
 #include "tool/report_text.h"
 #include "tool/transmissions.h"
 
@@ -16,147 +12,101 @@ namespace harkdeck {
 namespace {
 
 constexpr std::int64_t kBlocksPerCopy = 64;
-constexpr std::size_t kRecordsPerWrite = 1024;
 
-enum class CBeginResult { kBegun, kNameTaken, kFailed };
-
-// One recording being written: audio copied from the source by runs of
-// consecutive blocks, time records gathered and written in batches.
+// One recording being written: audio copied from the source by runs of up to
+// kBlocksPerCopy consecutive blocks, each run appended with its time records.
 class CExportWriter {
  public:
   CExportWriter(CRecording& source, std::string folder)
       : m_source(source),
         m_folder(std::move(folder)),
         m_copy(static_cast<std::size_t>(kBlocksPerCopy * kBlockBytes)) {
-    m_records.reserve(kRecordsPerWrite * kLongTimeRecordBytes);
+    m_times.reserve(static_cast<std::size_t>(kBlocksPerCopy));
   }
-  ~CExportWriter() { Abandon(); }
+  // An export that did not finish leaves nothing behind.
+  ~CExportWriter() { m_writer.Abandon(); }
 
-  bool IsOpen() const { return m_wave.IsOpen(); }
+  bool IsOpen() const { return m_writer.IsOpen(); }
 
-  // Creates the two files named from the first block's date-time.
-  CBeginResult Begin(Time64 firstTime, std::string& error) {
+  // Creates the two files named from the first block's date-time, numbered
+  // when the name is taken.
+  bool Begin(Time64 firstTime, std::string& error) {
     m_firstTime = firstTime;
-    const std::filesystem::path folder(m_folder);
-    m_wavePath = (folder / WaveFileName(firstTime)).string();
-    m_timePath = (folder / TimeFileName(firstTime)).string();
-    std::error_code code;
-    for (const std::string& path : {m_wavePath, m_timePath}) {
-      if (std::filesystem::exists(path, code)) {
-        error = path + " exists and is not overwritten.";
-        return CBeginResult::kNameTaken;
-      }
-    }
-    if (!m_wave.Open(m_wavePath, CByteFile::CMode::kCreateWrite)) {
-      error = m_wavePath + " cannot be created.";
-      return CBeginResult::kFailed;
-    }
-    if (!m_time.Open(m_timePath, CByteFile::CMode::kCreateWrite)) {
-      error = m_timePath + " cannot be created.";
-      Abandon();
-      return CBeginResult::kFailed;
-    }
     m_blocks = 0;
-    m_runFirst = m_runEnd = 0;
-    m_records.clear();
-    if (!WriteWaveHeader(m_wave, kProvisionalAudioBytes)) {
-      Fail(m_wavePath, error);
-      return CBeginResult::kFailed;
+    m_runFirst = 0;
+    m_times.clear();
+    if (const auto fault = m_writer.Create(m_folder, firstTime)) {
+      error = fault->PathAndReason() + (fault->step == CFileFault::CStep::kCreate
+                                            ? " cannot be created."
+                                            : " could not be written (disk full?).");
+      return false;
     }
-    return CBeginResult::kBegun;
+    return true;
   }
 
   bool Append(std::int64_t block, Time64 time, std::string& error) {
     if ((m_blocks + 1) * kBlockBytes > kMostAudioBytes) {
-      error =
-          m_wavePath + " would pass the 4 GiB that a wave header can size; cut a shorter range.";
-      Abandon();
+      error = m_writer.WavePath() +
+              " would pass the 4 GiB that a wave header can size; cut a shorter range.";
+      m_writer.Abandon();
       return false;
     }
-    if (block != m_runEnd) {
-      if (!CopyRun(error)) return false;
-      m_runFirst = block;
+    const bool continues =
+        !m_times.empty() && block == m_runFirst + static_cast<std::int64_t>(m_times.size());
+    if (!m_times.empty() &&
+        (!continues || static_cast<std::int64_t>(m_times.size()) == kBlocksPerCopy) &&
+        !CopyRun(error)) {
+      return false;
     }
-    m_runEnd = block + 1;
+    if (m_times.empty()) m_runFirst = block;
+    m_times.push_back(time);
     ++m_blocks;
-    unsigned char bytes[kLongTimeRecordBytes];
-    PutLittleEndian(time, bytes);
-    m_records.insert(m_records.end(), bytes, bytes + sizeof bytes);
-    if (m_records.size() == kRecordsPerWrite * kLongTimeRecordBytes) return FlushRecords(error);
     return true;
   }
 
   // Copies what is left, writes the final header and closes both files.
   bool Finish(std::ostream& out, Time64 lastTime, std::string& error) {
-    if (!CopyRun(error) || !FlushRecords(error)) return false;
-    const auto audioBytes = static_cast<std::uint32_t>(m_blocks * kBlockBytes);
-    if (m_wave.Seek(0, CByteFile::COrigin::kBegin) != 0 || !WriteWaveHeader(m_wave, audioBytes)) {
-      return Fail(m_wavePath, error);
+    if (!CopyRun(error)) return false;
+    const std::string wavePath = m_writer.WavePath();
+    if (const auto fault = m_writer.Finish()) {
+      error = fault->PathAndReason() + " could not be written (disk full?).";
+      std::remove(wavePath.c_str());
+      std::remove(m_writer.TimePath().c_str());
+      return false;
     }
-    m_wave.Close();
-    m_time.Close();
-    out << m_wavePath << "  " << DateTimeText(m_firstTime) << " .. " << DateTimeText(lastTime)
-        << "  " << BlockSecondsText(m_blocks) << " s\n";
+    out << wavePath << "  " << DateTimeText(m_firstTime) << " .. " << DateTimeText(lastTime) << "  "
+        << BlockSecondsText(m_blocks) << " s\n";
     return true;
-  }
-
-  // Removes the files of an export that did not finish.
-  void Abandon() {
-    if (!m_wave.IsOpen() && !m_time.IsOpen()) return;
-    const bool hadTime = m_time.IsOpen();
-    m_wave.Close();
-    m_time.Close();
-    std::error_code code;
-    std::filesystem::remove(m_wavePath, code);
-    if (hadTime) std::filesystem::remove(m_timePath, code);
   }
 
  private:
-  bool Fail(const std::string& path, std::string& error) {
-    error = path + " could not be written (disk full?).";
-    Abandon();
-    return false;
-  }
-
+  // Appends the gathered run: its audio read from the source, then its records.
   bool CopyRun(std::string& error) {
-    if (m_runEnd == m_runFirst) return true;
+    if (m_times.empty()) return true;
+    const auto bytes = m_times.size() * static_cast<std::size_t>(kBlockBytes);
     if (m_source.wave.Seek(kWaveHeaderBytes + m_runFirst * kBlockBytes,
-                           CByteFile::COrigin::kBegin) < 0) {
+                           CByteFile::COrigin::kBegin) < 0 ||
+        m_source.wave.Read(m_copy.data(), bytes) != bytes) {
       error = m_source.wavePath + " cannot be read.";
-      Abandon();
+      m_writer.Abandon();
       return false;
     }
-    for (std::int64_t block = m_runFirst; block < m_runEnd; block += kBlocksPerCopy) {
-      const auto bytes =
-          static_cast<std::size_t>(std::min(kBlocksPerCopy, m_runEnd - block) * kBlockBytes);
-      if (m_source.wave.Read(m_copy.data(), bytes) != bytes) {
-        error = m_source.wavePath + " cannot be read.";
-        Abandon();
-        return false;
-      }
-      if (!m_wave.Write(m_copy.data(), bytes)) return Fail(m_wavePath, error);
+    if (const auto fault = m_writer.Append(m_copy.data(), bytes, m_times.data(), m_times.size())) {
+      error = fault->PathAndReason() + " could not be written (disk full?).";
+      m_writer.Abandon();
+      return false;
     }
-    m_runFirst = m_runEnd;
-    return true;
-  }
-
-  bool FlushRecords(std::string& error) {
-    if (!m_time.Write(m_records.data(), m_records.size())) return Fail(m_timePath, error);
-    m_records.clear();
+    m_times.clear();
     return true;
   }
 
   CRecording& m_source;
   std::string m_folder;
-  std::string m_wavePath;
-  std::string m_timePath;
-  CByteFile m_wave;
-  CByteFile m_time;
-  std::vector<unsigned char> m_copy;
-  std::vector<unsigned char> m_records;
+  CRecordingWriter m_writer;
+  std::vector<std::uint8_t> m_copy;
+  std::vector<Time64> m_times;
   std::int64_t m_blocks = 0;
   std::int64_t m_runFirst = 0;
-  std::int64_t m_runEnd = 0;
   Time64 m_firstTime = 0;
 };
 
@@ -173,16 +123,14 @@ bool ExportBlocks(CRecording& recording, const std::string& folder, Fate fate, s
     err << error << '\n';
     return false;
   }
-  bool allWell = true;
-  bool skipping = false;
   CExportWriter writer(recording, folder);
-  CTimeRecordReader reader(recording);
+  CTimeRecordCursor reader = DatedRecords(recording);
   Time64 time = 0;
   Time64 lastTime = 0;
   while (reader.Next(time)) {
     const CBlockFate blockFate = fate(time);
     if (blockFate == CBlockFate::kSkip) continue;
-    if (blockFate == CBlockFate::kStartNew || (!writer.IsOpen() && !skipping)) {
+    if (blockFate == CBlockFate::kStartNew || !writer.IsOpen()) {
       if (writer.IsOpen()) {
         if (!writer.Finish(out, lastTime, error)) {
           err << error << '\n';
@@ -190,17 +138,12 @@ bool ExportBlocks(CRecording& recording, const std::string& folder, Fate fate, s
         }
         ++written;
       }
-      const CBeginResult begun = writer.Begin(time, error);
-      skipping = begun != CBeginResult::kBegun;
-      if (skipping) {
+      if (!writer.Begin(time, error)) {
         err << error << '\n';
-        allWell = false;
-        // A name that is taken spoils only this export; anything else, all.
-        if (begun == CBeginResult::kFailed) return false;
+        return false;
       }
     }
-    if (skipping) continue;
-    if (!writer.Append(reader.Block(), time, error)) {
+    if (!writer.Append(reader.Record(), time, error)) {
       err << error << '\n';
       return false;
     }
@@ -217,7 +160,7 @@ bool ExportBlocks(CRecording& recording, const std::string& folder, Fate fate, s
     }
     ++written;
   }
-  return allWell;
+  return true;
 }
 
 }  // namespace

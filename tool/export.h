@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 #include "tool/recording.h"
 
 namespace harkdeck {
@@ -21,13 +21,13 @@ struct CExportRange {
 // named from its first block's date-time as recordings are, with a final
 // header and its own 8-byte time file. Each file written is named on out,
 // each failure on err. False when nothing lies in range or a file could not
-// be written; existing files are never overwritten.
+// be written; existing files are never overwritten: a name that is taken gets
+// the next free number, "MMDDhhmmss-2.wav" and on.
 bool ExportRange(CRecording& recording, const CExportRange& range, const std::string& folder,
                  std::ostream& out, std::ostream& err);
 
-// Every transmission to a recording of its own, as above. A transmission
-// whose names are taken (the clock went back) is left out with a message and
-// the rest are written; false then.
+// Every transmission to a recording of its own, as above; one whose names are
+// taken (the clock went back) gets the next free number, "-2" and on.
 bool ExportEach(CRecording& recording, const std::string& folder, std::ostream& out,
                 std::ostream& err);
 

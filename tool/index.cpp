@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "files/wave_header.h"
 #include "tool/report_text.h"
 #include "tool/transmissions.h"
@@ -20,7 +20,7 @@ std::int64_t WaveOffset(std::int64_t block) { return kWaveHeaderBytes + block * 
 // could not be read to the end.
 bool ForEachTransmission(CRecording& recording,
                          const std::function<void(const CTransmission&)>& each) {
-  CTimeRecordReader reader(recording);
+  CTimeRecordCursor reader = DatedRecords(recording);
   CTransmissionSplitter splitter;
   Time64 time = 0;
   while (reader.Next(time)) {
@@ -31,7 +31,7 @@ bool ForEachTransmission(CRecording& recording,
 }
 
 bool ForEachHour(CRecording& recording, const std::function<void(const CHourTalk&)>& each) {
-  CTimeRecordReader reader(recording);
+  CTimeRecordCursor reader = DatedRecords(recording);
   CHourTally tally;
   Time64 time = 0;
   while (reader.Next(time)) {
@@ -140,8 +140,8 @@ bool WriteIndex(CRecording& recording, CIndexFormat format, std::ostream& out, s
   CRecordSummary summary;
   if (!SummariseRecords(recording, summary, error)) return false;
   if (summary.blocks == 0 && recording.Blocks() > 0) {
-    error = "No block of " + recording.wavePath + " has a time record in " + recording.timePath +
-            ".";
+    error =
+        "No block of " + recording.wavePath + " has a time record in " + recording.timePath + ".";
     return false;
   }
   bool read = false;

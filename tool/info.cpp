@@ -1,6 +1,6 @@
 #include "tool/info.h"
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "files/wave_header.h"
 #include "tool/report_text.h"
 #include "tool/transmissions.h"
@@ -24,7 +24,7 @@ std::string SizesVerdict(const CRecording& recording) {
 }
 
 void WriteGapsAndSteps(CRecording& recording, std::ostream& out) {
-  CTimeRecordReader reader(recording);
+  CTimeRecordCursor reader = DatedRecords(recording);
   Time64 previous = 0;
   Time64 time = 0;
   bool any = false;
@@ -33,7 +33,7 @@ void WriteGapsAndSteps(CRecording& recording, std::ostream& out) {
     if (!first && (time - previous > kListedGapSeconds || time < previous)) {
       if (!any) out << "Gaps over a minute and clock steps back:\n";
       any = true;
-      out << "  block " << reader.Block() << ": " << DateTimeText(previous) << " -> "
+      out << "  block " << reader.Record() << ": " << DateTimeText(previous) << " -> "
           << DateTimeText(time);
       if (time < previous) {
         out << "  (clock back " << FormatDuration(previous - time) << ")\n";

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "files/byte_file.h"
-#include "platform/time_value.h"
-#include "recording/wave_format.h"
+#include "files/time_file.h"
+#include "files/time_value.h"
+#include "files/wave_format.h"
+#include "files/wave_header.h"
 
 namespace harkdeck {
-
-// The largest audio length whose RIFF size still fits 32 bits.
-inline constexpr std::int64_t kMostAudioBytes = 0xFFFFFFFFLL - 38;
 
 enum class CTimeFileNeed { kRequired, kOptional };
 
@@ -31,7 +30,7 @@ struct CRecording {
   std::int64_t timeBytes = 0;
   int recordSize = 8;
 
-  std::int64_t AudioBytes() const { return waveBytes - 46; }
+  std::int64_t AudioBytes() const { return waveBytes - kWaveHeaderBytes; }
   // Whole blocks; a partial last block is left out of everything but repair.
   std::int64_t Blocks() const { return AudioBytes() / kBlockBytes; }
   std::int64_t PartialBlockBytes() const { return AudioBytes() % kBlockBytes; }
@@ -48,9 +47,6 @@ struct CRecording {
 bool OpenRecording(const std::string& wavePath, const std::string& timePath, CByteFile::CMode mode,
                    CTimeFileNeed need, CRecording& recording, std::string& error);
 
-// Why a 46-byte header read from a file of fileBytes bytes is not ours.
-std::string DescribeForeignHeader(const unsigned char* header, std::int64_t fileBytes);
-
 // What is amiss but still lets the recording be read: a partial last block,
 // blocks without a time record, records past the last block.
 std::vector<std::string> RecordingWarnings(const CRecording& recording);
@@ -59,27 +55,7 @@ std::vector<std::string> RecordingWarnings(const CRecording& recording);
 // breakdown handles.
 bool IsDateTime(Time64 t);
 
-// Reads the time records of the dated blocks in order through a buffer of
-// fixed size, from the file's start.
-class CTimeRecordReader {
- public:
-  explicit CTimeRecordReader(CRecording& recording);
-
-  // False after the last dated block or when a read fails.
-  bool Next(Time64& time);
-  bool Failed() const { return m_failed; }
-  // The block whose record Next returned last.
-  std::int64_t Block() const { return m_next - 1; }
-
- private:
-  CByteFile& m_file;
-  int m_recordSize;
-  std::int64_t m_count;
-  std::int64_t m_next = 0;
-  std::vector<unsigned char> m_buffer;
-  std::size_t m_used = 0;
-  std::size_t m_filled = 0;
-  bool m_failed = false;
-};
+// The time records of the dated blocks in order, from the file's start.
+CTimeRecordCursor DatedRecords(CRecording& recording);
 
 }  // namespace harkdeck

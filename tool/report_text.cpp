@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "control/datetime_text.h"
-#include "recording/wave_format.h"
+#include "files/datetime_text.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 
 namespace harkdeck {
 

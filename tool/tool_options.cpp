@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 
 namespace harkdeck {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 
 namespace harkdeck {
 
@@ -58,11 +58,11 @@ std::optional<CHourTalk> CHourTally::Finish() {
 
 bool SummariseRecords(CRecording& recording, CRecordSummary& summary, std::string& error) {
   summary = CRecordSummary{};
-  CTimeRecordReader reader(recording);
+  CTimeRecordCursor reader = DatedRecords(recording);
   Time64 time = 0;
   while (reader.Next(time)) {
     if (!IsDateTime(time)) {
-      if (summary.notDateTimes++ == 0) summary.firstNotDateTime = reader.Block();
+      if (summary.notDateTimes++ == 0) summary.firstNotDateTime = reader.Record();
     }
     if (summary.blocks == 0) {
       summary.first = summary.earliest = summary.latest = time;

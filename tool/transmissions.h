@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 #include "tool/recording.h"
 
 namespace harkdeck {

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_keys.h"
 #include "recording/vox_threshold.h"

@@ -2,8 +2,8 @@
 
 #include <pulse/sample.h>
 
+#include "files/wave_format.h"
 #include "platform/sound_devices.h"
-#include "recording/wave_format.h"
 
 namespace harkdeck {
 

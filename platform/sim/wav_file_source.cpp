@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "files/little_endian.h"
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 

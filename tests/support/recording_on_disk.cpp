@@ -11,8 +11,8 @@
 #include "files/byte_file.h"
 #include "files/little_endian.h"
 #include "files/recording_names.h"
+#include "files/wave_format.h"
 #include "files/wave_header.h"
-#include "recording/wave_format.h"
 
 namespace harkdeck::test {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 
 namespace harkdeck::test {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 #include "tests/support/pcm_wave.h"
 #include "tests/support/program_run.h"
 #include "tests/support/recording_on_disk.h"

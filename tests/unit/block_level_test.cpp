@@ -1,11 +1,11 @@
-#include "recording/block_level.h"
+#include "files/block_level.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 namespace {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "tests/unit/temp_folder.h"
 
 namespace harkdeck {
@@ -48,6 +51,35 @@ TEST(ByteFileTest, SecondOpenOfAHeldFileFailsUntilTheFirstIsClosed) {
 
   first.reset();  // destruction closes and releases
   EXPECT_TRUE(second.Open(path, CByteFile::CMode::kRead));
+}
+
+TEST(ByteFileTest, ReadersShareAFileAndAWriterExcludesThem) {
+  CTempFolder folder;
+  const std::string path = folder.Path("shared.wav");
+  folder.WriteBytes("shared.wav", "abc");
+  CByteFile first, second, writer;
+  ASSERT_TRUE(first.Open(path, CByteFile::CMode::kRead));
+  EXPECT_TRUE(second.Open(path, CByteFile::CMode::kRead)) << "two readers at once";
+  EXPECT_FALSE(writer.Open(path, CByteFile::CMode::kUpdate)) << "no writer while one reads";
+  first.Close();
+  second.Close();
+  ASSERT_TRUE(writer.Open(path, CByteFile::CMode::kUpdate));
+  EXPECT_FALSE(first.Open(path, CByteFile::CMode::kRead)) << "no reader while one writes";
+  EXPECT_FALSE(second.Open(path, CByteFile::CMode::kUpdate));
+}
+
+TEST(ByteFileTest, CreateNewTakesOnlyAFreeNameAndFollowsNoLink) {
+  CTempFolder folder;
+  folder.WriteBytes("taken.wav", "keep");
+  CByteFile file;
+  EXPECT_FALSE(file.Open(folder.Path("taken.wav"), CByteFile::CMode::kCreateNew));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(folder.ReadBytes("taken.wav"), "keep");
+  std::filesystem::create_symlink(folder.Path("target.wav"), folder.Path("link.wav"));
+  EXPECT_FALSE(file.Open(folder.Path("link.wav"), CByteFile::CMode::kCreateNew));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("target.wav")));
+  ASSERT_TRUE(file.Open(folder.Path("new.wav"), CByteFile::CMode::kCreateNew));
+  EXPECT_TRUE(file.Write("x", 1));
 }
 
 TEST(ByteFileTest, OnlyExistingRegularFilesOpenForReading) {

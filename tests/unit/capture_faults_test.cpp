@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +18,47 @@
 #include "platform/sim/sim_sound_devices.h"
 #include "recording/block_ring.h"
 #include "tests/unit/capture_fixture.h"
+#include "tool/repair.h"
 
 namespace harkdeck::test {
 namespace {
+
+// The descriptor this process writes path through is made read-only, as if
+// the file turned unwritable under it.
+void MakeUnwritable(const std::string& path) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code code;
+    if (std::filesystem::read_symlink(entry.path(), code) != path) continue;
+    const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_GE(::dup2(readOnly, std::stoi(entry.path().filename().string())), 0);
+    ::close(readOnly);
+    return;
+  }
+  FAIL() << "no descriptor for " << path;
+}
+
+// Writes past this many bytes fail as on a full disk.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_savedHandler);
+  }
+  CFileSizeLimit(const CFileSizeLimit&) = delete;
+  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+ private:
+  rlimit m_saved{};
+  void (*m_savedHandler)(int) = nullptr;
+};
 
 class CaptureFaultsTest : public CCaptureFixture {
  protected:
@@ -36,6 +78,7 @@ class CaptureFaultsTest : public CCaptureFixture {
     EXPECT_FALSE(g_blockRing.HasBuffers());
     EXPECT_FALSE(dlg->m_waveFile.IsOpen());
     EXPECT_FALSE(dlg->m_timeFile.IsOpen());
+    EXPECT_FALSE(dlg->m_recordingWriter.IsOpen());
   }
 
   // A recording ended before its time: the header is final for what was
@@ -129,7 +172,9 @@ TEST_F(CaptureFaultsTest, EveryOpeningFailureLeavesAnIdleRecorderAndAPlayableFil
   StartRecordingNow();
   DeliverAndTick({10}, kT + 2);
   EXPECT_EQ(dlg->m_recording, 1);
-  EXPECT_EQ(BlockValues(), std::vector<std::uint8_t>{10});
+  // Every failed try left its provisional pair: this recording is the 11th.
+  EXPECT_EQ(dlg->m_waveName, "1114221320-11.wav");
+  EXPECT_EQ(ReadBytes(RecordFolder() + dlg->m_waveName).size(), kHeaderBytes + kBlockBytes);
 }
 
 TEST_F(CaptureFaultsTest, EveryFailingBufferCallIsReportedAndNothingStarts) {
@@ -165,40 +210,52 @@ TEST_F(CaptureFaultsTest, DeviceThatWillNotStartIsReleased) {
   EXPECT_EQ(dlg->m_recording, 1);
 }
 
-TEST_F(CaptureFaultsTest, FilesThatCannotBeCreatedFailSilently) {
-  std::filesystem::remove_all(RecordFolder());
+// No box, so a script goes on; the status line says why, and nothing is left.
+TEST_F(CaptureFaultsTest, FilesThatCannotBeCreatedFailWithAStatusLine) {
+  const std::filesystem::path folder(RecordFolder());
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder.parent_path()) << "a file where the folder goes";
   StartRecordingNow();
   EXPECT_TRUE(window.boxes.empty());
   ExpectNothingHeld();
-
-  std::filesystem::create_directories(TimePath());  // a folder where the time file goes
-  StartRecordingNow();
-  EXPECT_TRUE(window.boxes.empty());
-  ExpectNothingHeld();
-  EXPECT_EQ(std::filesystem::file_size(WavePath()), 0u);
+  EXPECT_EQ(window.Text(kCtlStatus), "Recording not started: " + WavePath() +
+                                         " (Not a directory) cannot be created. Check the "
+                                         "recordings folder and the free space.");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.parent_path()));
 }
 
-// Writes past this many bytes fail as on a full disk.
-class CFileSizeLimit {
- public:
-  explicit CFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~CFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_savedHandler);
-  }
-  CFileSizeLimit(const CFileSizeLimit&) = delete;
-  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+TEST_F(CaptureFaultsTest, ARemovedRecordingsFolderIsCreatedAgain) {
+  std::filesystem::remove_all(std::filesystem::path(RecordFolder()).parent_path().parent_path());
+  StartRecordingNow();
+  ASSERT_EQ(dlg->m_recording, 1);
+  DeliverAndTick({10}, kT + 2);
+  EXPECT_EQ(BlockValues(), std::vector<std::uint8_t>{10});
+}
 
- private:
-  rlimit m_saved{};
-  void (*m_savedHandler)(int) = nullptr;
-};
+TEST_F(CaptureFaultsTest, AFinalHeaderThatCannotBeWrittenNamesTheRepair) {
+  StartRecordingNow();
+  DeliverAndTick({10, 20}, kT + 2);
+  {
+    // Too small even for the header: the disk filled up under the recording.
+    const CFileSizeLimit limit(20);
+    dlg->StopRecording();
+  }
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text,
+            "Recording ended, but the final header of " + WavePath() +
+                " (File too large) could not be written. The audio is kept: run harkdeck-tool "
+                "repair " +
+                WavePath() + " to finish the file.");
+  EXPECT_EQ(window.boxes[0].kind, CBoxKind::kError);
+  EXPECT_EQ(dlg->m_recording, 0);
+
+  std::ostringstream out, err;
+  EXPECT_TRUE(RepairRecording(WavePath(), "", false, out, err)) << err.str();
+  const auto wave = ReadBytes(WavePath());
+  EXPECT_EQ(U32At(wave, 4), 2 * kBlockBytes + 38);
+  EXPECT_EQ(U32At(wave, 42), 2 * kBlockBytes);
+  EXPECT_EQ(BlockValues(), (std::vector<std::uint8_t>{10, 20}));
+}
 
 TEST_F(CaptureFaultsTest, FullDiskEndsTheRecordingWithWholeBlocksOnly) {
   StartRecordingNow();
@@ -221,13 +278,15 @@ TEST_F(CaptureFaultsTest, FullDiskAtTheHeaderStopsTheStart) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Recording not started: writing to " + WavePath() +
                                                  " failed (File too large)"});
   ExpectNothingHeld();
+  EXPECT_FALSE(std::filesystem::exists(WavePath())) << "no empty files left behind";
+  EXPECT_FALSE(std::filesystem::exists(TimePath()));
 }
 
 TEST_F(CaptureFaultsTest, FailedTimeRecordTakesItsBlockBackOut) {
   StartRecordingNow();
   DeliverAndTick({10}, kT + 2);
   // The time file turns unwritable under the recording.
-  ASSERT_TRUE(dlg->m_timeFile.Open(TimePath(), CByteFile::CMode::kRead));
+  MakeUnwritable(TimePath());
   DeliverAndTick({20}, kT + 3);
   ExpectFinishedWith(1);
   EXPECT_EQ(BlockValues(), (std::vector<std::uint8_t>{10}));
@@ -258,10 +317,13 @@ TEST_F(CaptureFaultsTest, RecordingEndsBeforeTheSizeFieldsOverflow) {
                                                      "the largest size it can hold"});
       EXPECT_TRUE(TimeRecords().empty());
     }
+    // The header sizes the audio the file holds, whatever the count said.
     const auto wave = ReadBytes(WavePath());
-    const auto audio = static_cast<std::uint32_t>(dlg->m_bytesWritten);
+    const auto audio = static_cast<std::uint32_t>(wave.size() - kHeaderBytes);
     EXPECT_EQ(U32At(wave, 42), audio);
     EXPECT_EQ(U32At(wave, 4), audio + 38);
+    std::filesystem::remove(WavePath());
+    std::filesystem::remove(TimePath());
   }
 }
 

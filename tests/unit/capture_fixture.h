@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 #include "tests/fakes/recorder_fixture.h"
 
 namespace harkdeck::test {

@@ -226,8 +226,9 @@ TEST_F(PlayerTest, CancelledFileDialogChangesNothing) {
 
 TEST_F(PlayerTest, UnopenableWaveFileIsReported) {
   const std::string path = Record("held", 10, CountingTimes(10));
+  // Readers share a file; one being written is not played.
   CByteFile holder;
-  ASSERT_TRUE(holder.Open(path, CByteFile::CMode::kRead));
+  ASSERT_TRUE(holder.Open(path, CByteFile::CMode::kUpdate));
   Play(path);
 
   ASSERT_EQ(window.boxes.size(), 1u);

@@ -40,33 +40,33 @@ TEST(RecordingNamesTest, TimesTheBreakdownRefusesGiveNoName) {
   EXPECT_EQ(WaveFileName(32535244799), "0101075959.wav");
 }
 
-TEST(RecordingNamesTest, TimeFilePathReplacesEveryLowerCaseWav) {
+TEST(RecordingNamesTest, TimeFilePathChangesOnlyTheFileNamesExtension) {
   const struct {
     const char* wave;
     const char* time;
   } cases[] = {
       {"/home/u/Documents/Harkdeck/0703140509.wav", "/home/u/Documents/Harkdeck/0703140509.tim"},
-      {"/data/wavs/0703140509.wav", "/data/tims/0703140509.tim"},
-      {"/data/wavwav/x.wav", "/data/timtim/x.tim"},
-      {"/data/wawav.wav", "/data/watim.tim"},
-      {"/data/0703140509.WAV", "/data/0703140509.WAV"},  // maps to itself
-      {"/data/Wav/a.Wav", "/data/Wav/a.Wav"},
+      {"wavs/0703120000.wav", "wavs/0703120000.tim"},  // not tims/, an unrelated file
+      {"/data/wavs/0703140509.wav", "/data/wavs/0703140509.tim"},
+      {"/data/wavwav/x.wav", "/data/wavwav/x.tim"},
+      {"/data/wawav.wav", "/data/wawav.tim"},
+      {"0703140509-2.wav", "0703140509-2.tim"},
+      {"/data/0703140509.WAV", "/data/0703140509.TIM"},  // each letter keeps its case
+      {"/data/Wav/a.Wav", "/data/Wav/a.Tim"},
+      {"/data/a.wav.bak", ""},  // no time file can be named
+      {"/data/wav", ""},
+      {"/data.wav/a", ""},
+      {"/data/.wav", ""},
+      {"a.wave", ""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeFilePathFor(c.wave), c.time) << c.wave;
 }
 
-// With an upper-case extension the derived path is the wave file itself, which
-// playback already holds, so the time file does not open.
-TEST(RecordingNamesTest, UpperCaseExtensionFindsNoTimeFileBesideTheOpenWave) {
-  CTempFolder folder;
-  folder.WriteBytes("0703140509.WAV", std::string(46, '\0'));
-  folder.WriteBytes("0703140509.tim", std::string(8, '\0'));
-  const std::string wavePath = folder.Path("0703140509.WAV");
-  CByteFile wave;
-  ASSERT_TRUE(wave.Open(wavePath, CByteFile::CMode::kRead));
-  CByteFile time;
-  EXPECT_FALSE(time.Open(TimeFilePathFor(wavePath), CByteFile::CMode::kRead));
+TEST(RecordingNamesTest, LaterRecordingsOfOneBeginTimeAreNumbered) {
+  EXPECT_EQ(NumberedFileName("0703140509.wav", 1), "0703140509.wav");
+  EXPECT_EQ(NumberedFileName("0703140509.wav", 2), "0703140509-2.wav");
+  EXPECT_EQ(NumberedFileName("0703140509.tim", 13), "0703140509-13.tim");
 }
 
 }  // namespace

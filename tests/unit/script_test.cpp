@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 #include "script/line_reader.h"
 #include "tests/fakes/recorder_fixture.h"

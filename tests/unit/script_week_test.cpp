@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "control/datetime_text.h"
 #include "files/byte_file.h"
+#include "files/datetime_text.h"
+#include "files/wave_format.h"
 #include "files/wave_header.h"
 #include "recording/block_ring.h"
-#include "recording/wave_format.h"
 #include "tests/fakes/recorder_fixture.h"
 #include "tests/unit/time_zone.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 #include "tests/unit/playback_fixture.h"
 

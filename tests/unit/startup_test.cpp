@@ -79,6 +79,19 @@ TEST_F(StartupTest, UnopenableKeyKeepsDefaultsAndExitSavesNothing) {
   EXPECT_EQ(window.endResult, CDialogResult::kOk);
 }
 
+TEST_F(StartupTest, ExitSaysWhenTheSettingsCannotBeSaved) {
+  Start();
+  dlg->OnExit();
+  EXPECT_TRUE(window.boxes.empty());
+  settings.failOpen = true;
+  dlg->OnExit();
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text.rfind("The settings could not be saved", 0), 0u)
+      << window.boxes[0].text;
+  EXPECT_EQ(window.boxes[0].kind, CBoxKind::kError);
+  EXPECT_EQ(window.endResult, CDialogResult::kOk) << "the program still ends";
+}
+
 TEST_F(StartupTest, HelpOpensTheUserGuideAndAboutShowsItsBox) {
   Start();
   dlg->OnCommand(kCtlHelp);

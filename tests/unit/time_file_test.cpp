@@ -5,9 +5,11 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "files/little_endian.h"
 #include "files/wave_header.h"
+#include "playback/recorded_time.h"
 #include "tests/unit/temp_folder.h"
 
 namespace harkdeck {
@@ -114,16 +116,108 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeFileShortReadTest,
                                            CShortReadCase{4, "", 0},  // set to 0
                                            CShortReadCase{4, "\xff\xff\xff", 0}));
 
-TEST_F(TimeFileTest, PeekReadsTheRecordAndLeavesThePositionForTheNextRead) {
-  ASSERT_TRUE(file.Open(folder.Path("p.tim"), CByteFile::CMode::kCreateWrite));
-  for (Time64 t = 100; t < 110; ++t) WriteTimeRecord(file, t);
-  file.Seek(3 * 8, CByteFile::COrigin::kBegin);
-  Time64 recorded = 0;
-  PeekTimeRecord(file, 8, recorded);
-  EXPECT_EQ(recorded, 103);
-  EXPECT_EQ(file.Position(), 24);
-  ReadTimeRecord(file, 8, recorded);
-  EXPECT_EQ(recorded, 103);
+std::string Int64Bytes(Time64 value) {
+  unsigned char bytes[8];
+  PutLittleEndian(value, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), 8);
+}
+
+struct CCursorCase {
+  const char* name;
+  int recordSize;
+  std::string bytes;
+  std::vector<Time64> records;  // what a walk from the start reads
+};
+
+void PrintTo(const CCursorCase& c, std::ostream* out) { *out << c.name; }
+
+class TimeRecordCursorTest : public TimeFileTest,
+                             public ::testing::WithParamInterface<CCursorCase> {};
+
+// Every reader of time files walks them through the one cursor: a record cut
+// short by the end of the file is past the end, whatever the width.
+TEST_P(TimeRecordCursorTest, ReadsTheWholeRecordsAndNothingElse) {
+  const CCursorCase& c = GetParam();
+  folder.WriteBytes("c.tim", c.bytes);
+  ASSERT_TRUE(file.Open(folder.Path("c.tim"), CByteFile::CMode::kRead));
+  for (const std::size_t piece :
+       {std::size_t{8}, std::size_t{12}, CTimeRecordCursor::kPieceBytes}) {
+    SCOPED_TRACE(piece);
+    CTimeRecordCursor cursor(file, c.recordSize, CTimeRecordCursor::kAllRecords, piece);
+    std::vector<Time64> read;
+    Time64 time = 0;
+    while (cursor.Next(time)) {
+      EXPECT_EQ(cursor.Record(), static_cast<std::int64_t>(read.size()));
+      read.push_back(time);
+    }
+    EXPECT_EQ(read, c.records);
+    EXPECT_FALSE(cursor.Failed()) << "the end of an unlimited walk is no failure";
+    EXPECT_FALSE(cursor.Next(time)) << "past the end stays past the end";
+
+    // Any record by offset, and the one after the last is past the end.
+    for (std::size_t k = c.records.size(); k-- > 0;) {
+      ASSERT_TRUE(cursor.ReadAt(static_cast<std::int64_t>(k) * c.recordSize, time));
+      EXPECT_EQ(time, c.records[k]);
+    }
+    EXPECT_FALSE(cursor.ReadAt(static_cast<std::int64_t>(c.records.size()) * c.recordSize, time));
+    EXPECT_FALSE(cursor.ReadAt(-c.recordSize, time));
+
+    // A walk limited to more records than the file holds fails at its end.
+    CTimeRecordCursor limited(file, c.recordSize, static_cast<std::int64_t>(c.records.size()) + 1,
+                              piece);
+    std::size_t count = 0;
+    while (limited.Next(time)) ++count;
+    EXPECT_EQ(count, c.records.size());
+    EXPECT_TRUE(limited.Failed());
+  }
+}
+
+std::vector<Time64> Stamps(Time64 first, int count) {
+  std::vector<Time64> stamps;
+  for (int i = 0; i < count; ++i) stamps.push_back(first + i / 5);
+  return stamps;
+}
+
+std::string LongRecords(const std::vector<Time64>& stamps) {
+  std::string bytes;
+  for (const Time64 t : stamps) bytes += Int64Bytes(t);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TimeRecordCursorTest,
+    ::testing::Values(
+        CCursorCase{"empty 8-byte", 8, "", {}}, CCursorCase{"empty 4-byte", 4, "", {}},
+        CCursorCase{"8-byte",
+                    8,
+                    LongRecords({1700000000, -1, 0x0102030405060708}),
+                    {1700000000, -1, 0x0102030405060708}},
+        CCursorCase{"8-byte, last cut short",
+                    8,
+                    Int64Bytes(1700000000) + Int64Bytes(1700000001).substr(0, 5),
+                    {1700000000}},
+        CCursorCase{"only a cut record", 8, "\x01\x02\x03", {}},
+        CCursorCase{"4-byte, widened with their sign",
+                    4,
+                    Int32Bytes(1000000000) + Int32Bytes(-5) +
+                        Int32Bytes(std::numeric_limits<std::int32_t>::max()),
+                    {1000000000, -5, 2147483647}},
+        CCursorCase{
+            "4-byte, last cut short", 4, Int32Bytes(7) + Int32Bytes(8) + "\x09\x00", {7, 8}},
+        // Records across the boundary of two 64 KiB pieces.
+        CCursorCase{"many 8-byte", 8, LongRecords(Stamps(1700000000, 9000)),
+                    Stamps(1700000000, 9000)}));
+
+TEST_F(TimeFileTest, TheCursorLeavesNoRecordUnreadAtAPieceThatEndsMidRecord) {
+  // 12-byte pieces of 8-byte records: every second record straddles two.
+  folder.WriteBytes("s.tim", LongRecords({10, 11, 12, 13, 14}));
+  ASSERT_TRUE(file.Open(folder.Path("s.tim"), CByteFile::CMode::kRead));
+  CTimeRecordCursor cursor(file, 8, 4, 12);
+  std::vector<Time64> read;
+  Time64 time = 0;
+  while (cursor.Next(time)) read.push_back(time);
+  EXPECT_EQ(read, (std::vector<Time64>{10, 11, 12, 13})) << "a limit of four records";
+  EXPECT_FALSE(cursor.Failed());
 }
 
 // After priming, and after any number of refills and skips, the wave file

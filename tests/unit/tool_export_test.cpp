@@ -99,22 +99,36 @@ TEST_F(ToolExportTest, EachTransmissionGoesToARecordingOfItsOwn) {
       << out.str();
 }
 
-TEST_F(ToolExportTest, ATakenNameIsNeverOverwrittenAndOnlyThatExportIsLeftOut) {
+TEST_F(ToolExportTest, ATakenNameIsNeverOverwrittenButNumbered) {
   // After the clock went back, the same second starts a second transmission.
   const auto stamps = Joined({Stamps(kT0, 10), Stamps(kT0, 5)});
   Build(stamps);
   CRecording recording;
   Open(recording);
   std::ostringstream out, err;
-  EXPECT_FALSE(ExportEach(recording, folder.Path("out"), out, err));
-  EXPECT_NE(err.str().find("0703140509.wav exists and is not overwritten."), std::string::npos)
-      << err.str();
+  EXPECT_TRUE(ExportEach(recording, folder.Path("out"), out, err)) << err.str();
   ExpectExport("0703140509", Blocks(0, 10), stamps);
+  ExpectExport("0703140509-2", Blocks(10, 5), stamps);
 
   // The source itself is never a target either.
   std::ostringstream out2, err2;
-  EXPECT_FALSE(ExportRange(recording, {}, folder.Path(""), out2, err2));
+  EXPECT_TRUE(ExportRange(recording, {}, folder.Path(""), out2, err2)) << err2.str();
   EXPECT_EQ(BlockNumbersIn(folder.ReadBytes("0703140509.wav")), Blocks(0, 15));
+  EXPECT_EQ(BlockNumbersIn(folder.ReadBytes("0703140509-2.wav")), Blocks(0, 15));
+}
+
+TEST_F(ToolExportTest, ADanglingLinkInTheOutFolderIsNotFollowed) {
+  Build(Stamps(kT0, 5));
+  CRecording recording;
+  Open(recording);
+  std::filesystem::create_directories(folder.Path("out"));
+  const std::string outside = folder.Path("elsewhere.wav");
+  std::filesystem::create_symlink(outside, folder.Path("out/0703140509.wav"));
+  std::ostringstream out, err;
+  EXPECT_TRUE(ExportRange(recording, {}, folder.Path("out"), out, err)) << err.str();
+  EXPECT_FALSE(std::filesystem::exists(outside)) << "nothing is created through the link";
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("out/0703140509.wav")));
+  ExpectExport("0703140509-2", Blocks(0, 5), Stamps(kT0, 5));
 }
 
 TEST_F(ToolExportTest, NothingInRangeWritesNothingAndSaysSo) {

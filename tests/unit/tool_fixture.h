@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 #include "tests/unit/temp_folder.h"
 #include "tests/unit/tool_recording_builder.h"
 #include "tool/recording.h"

@@ -9,9 +9,9 @@
 #include "files/byte_file.h"
 #include "files/little_endian.h"
 #include "files/time_file.h"
+#include "files/time_value.h"
+#include "files/wave_format.h"
 #include "files/wave_header.h"
-#include "platform/time_value.h"
-#include "recording/wave_format.h"
 
 namespace harkdeck {
 

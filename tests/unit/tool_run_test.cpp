@@ -92,10 +92,10 @@ TEST_F(ToolRunTest, MissingForeignAndUnnamedFilesFailWithAMessage) {
         << err;
   }
 
-  BuildRecording(folder.Path("REC.WAV"), folder.Path("REC.TIM"), Stamps(kT0, 5));
-  EXPECT_EQ(Tool({"index", folder.Path("REC.WAV")}), 1);
+  BuildRecording(folder.Path("REC.DAT"), folder.Path("REC.TIM"), Stamps(kT0, 5));
+  EXPECT_EQ(Tool({"index", folder.Path("REC.DAT")}), 1);
   EXPECT_NE(err.find("--time FILE"), std::string::npos) << err;
-  EXPECT_EQ(Tool({"index", "--labels", folder.Path("REC.WAV"), "--time", folder.Path("REC.TIM")}),
+  EXPECT_EQ(Tool({"index", "--labels", folder.Path("REC.DAT"), "--time", folder.Path("REC.TIM")}),
             0)
       << err;
   EXPECT_EQ(out, "0.000000\t1.000000\t2026-07-03 14:05:09\n");

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "panel/panel_ids.h"
@@ -127,6 +128,9 @@ TEST_F(VoxGateTest, FirstBlockOfARecordingUsesTheHangLeftFromBefore) {
     dlg->m_endTime = kT + 2;
     TickAt(kT + 3);
     ASSERT_EQ(dlg->m_recording, 0);
+    // The next case's recording takes the same name, not "-2".
+    std::filesystem::remove(WavePath());
+    std::filesystem::remove(TimePath());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "control/datetime_text.h"
+#include "files/datetime_text.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "recording/block_level.h"
+#include "files/block_level.h"
 
 #include <cmath>
 
-#include "recording/wave_format.h"
+#include "files/wave_format.h"
 
 namespace harkdeck {
 

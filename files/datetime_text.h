@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/time_value.h"
+#include "files/time_value.h"
 
 namespace harkdeck {
 
