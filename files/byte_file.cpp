@@ -6,8 +6,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace harkdeck {
+
+int OpenUnsharedRegularFile(const std::string& path, int flags, std::string* failure) {
+  const auto fail = [failure](const char* text) {
+    if (failure != nullptr) *failure = text;
+    return -1;
+  };
+  // Non-blocking, so that a fifo returns at once (and is refused below)
+  // instead of waiting for a writer that may never come.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat info {};
+  const char* refusal = nullptr;
+  if (::fstat(fd, &info) != 0) {
+    refusal = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    refusal = std::strerror(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    refusal = "Not a regular file";
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    refusal = "In use by another program";
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = std::strerror(errno);
+  }
+  if (refusal == nullptr) return fd;
+  ::close(fd);
+  return fail(refusal);
+}
 
 CByteFile::~CByteFile() { Close(); }
 
@@ -18,15 +46,8 @@ bool CByteFile::Open(const std::string& path, CMode mode) {
   const int flags = mode == CMode::kRead     ? O_RDONLY
                     : mode == CMode::kUpdate ? O_RDWR
                                              : (O_RDWR | O_CREAT);
-  // Non-blocking, so that opening a fifo by mistake returns (and is refused
-  // below) instead of waiting for a writer; regular files ignore the flag.
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fd = OpenUnsharedRegularFile(path, flags);
   if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
   if (mode == CMode::kCreateWrite && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;

@@ -44,6 +44,11 @@ class CByteFile {
   int m_fd = -1;
 };
 
+// Opens a regular file (flags as for open(2)) and takes its exclusive lock
+// without ever waiting: a fifo, a device or a folder is refused, as is a file
+// someone holds. The descriptor, or -1 with the reason in failure when given.
+int OpenUnsharedRegularFile(const std::string& path, int flags, std::string* failure = nullptr);
+
 // Size of a file from the file system, or nothing when it cannot be read.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
