@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -379,15 +377,13 @@ TEST_F(ScriptTest, ScriptKeyOpensTheChosenFile) {
 // A service's log gets the status line: an unattended recorder that runs no
 // script says why, without a box that nobody would answer.
 TEST_F(ScriptTest, CommandLineScriptThatDoesNotOpenSaysWhyOnTheStatusLine) {
-  const auto fifo = (home / "fifo.txt").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto held = WriteScript("voxon:\n", "held.txt");
   CLineReader holder;
   ASSERT_TRUE(holder.Open(held));
   const std::vector<std::pair<std::string, std::string>> cases{
       {(home / "missing.txt").string(), "No such file or directory"},
       {home.string(), "Is a directory"},
-      {fifo, "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
       {held, "In use by another program"},
   };
   for (const auto& [path, reason] : cases) {
