@@ -1,6 +1,12 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "app/command_line.h"
 #include "app/record_folder.h"
 #include "control/harkdeck_dlg.h"
+#include "files/block_level.h"
 #include "panel/panel_ids.h"
 #include "recording/vox_threshold.h"
 
@@ -30,6 +36,7 @@ bool CHarkdeckDlg::OnInitDialog() {
   m_soundCard = -1;
   m_shortTimes = 0;
   m_timeRecordSize = 8;
+  m_window.SetSliderPosition(SliderPositionForThreshold(kDefaultVoxThreshold));
   LoadSettings();
   m_window.StartTimer(kTimerId, kTickPeriodMs);
   // The welcome message waits for the first tick to be pushed to the line.
@@ -47,9 +54,8 @@ void CHarkdeckDlg::LoadSettings() {
   if (!store.OpenKey(&existed)) return;
   if (existed) {
     if (const auto card = store.ReadInt(kSoundCardValue); card && *card >= -1) m_soundCard = *card;
-    if (const auto slider = store.ReadInt(kLevelSliderValue);
-        slider && *slider >= 0 && *slider <= kSliderMax) {
-      m_window.SetSliderPosition(*slider);
+    if (const auto slider = store.ReadInt(kLevelSliderValue)) {
+      m_window.SetSliderPosition(std::clamp(*slider, 0, kSliderMax));
     }
   }
   store.CloseKey();
@@ -66,7 +72,14 @@ bool CHarkdeckDlg::SaveSettings() {
 
 void CHarkdeckDlg::OpenCommandLineScript() {
   const auto name = ScriptNameFromCommandLine(m_services.commandLine);
-  if (name) OpenScript(*name);
+  if (!name) return;
+  // On the status line, which a service's log also gets: an unattended
+  // recorder that runs no script says why.
+  std::string failure;
+  if (!OpenScript(*name, &failure)) {
+    SetStatus("The script " + *name + " could not be opened (" + failure +
+              "), so none runs. Name a readable text file after /script.");
+  }
 }
 
 void CHarkdeckDlg::PrepareRecordFolder() {

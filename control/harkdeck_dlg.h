@@ -81,7 +81,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   void HalveSkipStep();
 
   // script/
-  bool OpenScript(const std::string& path);
+  // The reason a script did not open goes to failure when given.
+  bool OpenScript(const std::string& path, std::string* failure = nullptr);
   void ToggleScript();
   void RunScript();
   Time64 NextTimeOfDay(int hour, int minute, int second);
@@ -149,6 +150,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   void EndRecordingEarly();
   void ShowVoxPaused(Time64 now);
   void ShowVoxDot();
+  // script/: closes the script and darkens its key.
+  void EndScript();
 
   CPlatformServices m_services;
   IClock& m_clock;

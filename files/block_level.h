@@ -9,6 +9,12 @@ namespace harkdeck {
 // An empty block is silent.
 double BlockLevel(const std::uint8_t* block, std::uint32_t count);
 
+// The gate's threshold until the user sets one: a block above level 30, an
+// RMS of 4 sample steps, is sound. Speech gives blocks up to RMS 18 (under 4
+// only in its pauses, which the hang keeps), a quiet scanner nothing or a
+// little hiss of RMS 1 to 3, so the words pass and a quiet channel does not.
+inline constexpr int kDefaultVoxThreshold = 30;
+
 // The level meter's position for a level: truncated toward zero.
 int MeterPosition(double level);
 

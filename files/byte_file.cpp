@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace harkdeck {
-
-CByteFile::~CByteFile() { Close(); }
 
 namespace {
 
@@ -27,32 +26,60 @@ int OpenFlags(CByteFile::CMode mode) {
   return O_RDONLY;
 }
 
-// Readers share, writers exclude. A file system without flock (ENOLCK,
-// EOPNOTSUPP: some NFS mounts) still lets a file be read.
-bool Lock(int fd, CByteFile::CMode mode) {
-  const bool reading = mode == CByteFile::CMode::kRead;
-  if (::flock(fd, (reading ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return true;
-  return reading && (errno == ENOLCK || errno == EOPNOTSUPP);
+// A file system without flock (ENOLCK, EOPNOTSUPP: some NFS mounts) still
+// lets a file be read under a shared lock.
+bool Lock(int fd, CFileLock lock) {
+  const bool shared = lock == CFileLock::kShared;
+  if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return true;
+  return shared && (errno == ENOLCK || errno == EOPNOTSUPP);
 }
 
 }  // namespace
 
+int OpenRegularFile(const std::string& path, int flags, CFileLock lock, std::string* failure) {
+  const auto fail = [failure](const char* text) {
+    if (failure != nullptr) *failure = text;
+    return -1;
+  };
+  // Non-blocking, so that a fifo returns at once (and is refused below)
+  // instead of waiting for a writer that may never come.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat info {};
+  const char* refusal = nullptr;
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+    refusal = std::strerror(error);
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+    refusal = std::strerror(error);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;
+    refusal = "Not a regular file";
+  } else if (!Lock(fd, lock)) {
+    error = errno;
+    refusal = "In use by another program";
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+    refusal = std::strerror(error);
+  }
+  if (refusal == nullptr) return fd;
+  ::close(fd);
+  errno = error;
+  return fail(refusal);
+}
+
+CByteFile::~CByteFile() { Close(); }
+
 bool CByteFile::Open(const std::string& path, CMode mode) {
   Close();
-  // Non-blocking, so that opening a fifo by mistake returns (and is refused
-  // below) instead of waiting for a writer; regular files ignore the flag.
-  const int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0644);
+  // Readers share, writers exclude. The lock is taken before truncating, so a
+  // file held by a running recording is never emptied by a second open.
+  const int fd = OpenRegularFile(path, OpenFlags(mode),
+                                 mode == CMode::kRead ? CFileLock::kShared : CFileLock::kExclusive);
   if (fd < 0) return false;
-  struct stat info {};
-  bool usable = ::fstat(fd, &info) == 0;
-  if (usable && !S_ISREG(info.st_mode)) {
-    errno = EINVAL;
-    usable = false;
-  }
-  // Take the lock before truncating, so a file held by a running recording
-  // is never emptied by a second open.
-  usable = usable && Lock(fd, mode) && (mode != CMode::kCreateWrite || ::ftruncate(fd, 0) == 0);
-  if (!usable) {
+  if (mode == CMode::kCreateWrite && ::ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
     errno = error;

@@ -46,6 +46,15 @@ class CByteFile {
   int m_fd = -1;
 };
 
+enum class CFileLock { kExclusive, kShared };
+
+// Opens a regular file (flags as for open(2)) and takes its lock without ever
+// waiting: a fifo, a device or a folder is refused, as is a file someone holds
+// against the lock asked for. The descriptor, or -1 with errno set and the
+// reason in failure when given.
+int OpenRegularFile(const std::string& path, int flags, CFileLock lock,
+                    std::string* failure = nullptr);
+
 // Size of a file from the file system, or nothing when it cannot be read.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 

@@ -1,8 +1,13 @@
 #include "files/datetime_text.h"
 
+#include <array>
+#include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace harkdeck {
 
@@ -13,6 +18,31 @@ void RequireInRange(int value, int low, int high, const char* what) {
   throw std::invalid_argument(std::string("The ") + what + " must be from " + std::to_string(low) +
                               " to " + std::to_string(high) + ", not " + std::to_string(value) +
                               ".");
+}
+
+// The numbers of a form of "%d" conversions and literal text, read by
+// sscanf's rules one conversion at a time. sscanf's %d wraps a number that
+// does not fit an int (4294967304 reads as 8); strtol, whose rules %d shares,
+// says so, and such a text is refused as if it did not match.
+template <std::size_t N>
+std::optional<std::array<int, N>> ScanNumbers(const char* text, std::string_view form) {
+  std::array<int, N> numbers{};
+  std::size_t literal = 0;
+  for (int& number : numbers) {
+    const std::size_t conversion = form.find("%d", literal);
+    const std::string step = std::string(form.substr(literal, conversion - literal)) + "%n%*d%n";
+    literal = conversion + 2;
+    int start = -1;
+    int stop = -1;
+    std::sscanf(text, step.c_str(), &start, &stop);
+    if (stop < 0) return std::nullopt;
+    errno = 0;
+    const long value = std::strtol(text + start, nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
+    number = static_cast<int>(value);
+    text += stop;
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -74,26 +104,21 @@ std::string FormatDuration(std::int64_t seconds) {
 }
 
 std::optional<CDateTimeFields> ParseDateTimeText(const char* text) {
-  CDateTimeFields f;
-  if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &f.year, &f.month, &f.day, &f.hour, &f.minute,
-                  &f.second) != 6) {
-    return std::nullopt;
-  }
-  return f;
+  const auto n = ScanNumbers<6>(text, "%d-%d-%d %d:%d:%d");
+  if (!n) return std::nullopt;
+  return CDateTimeFields{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
 }
 
 std::optional<CSpanFields> ParseDurationText(const char* text) {
-  CSpanFields f;
-  if (std::sscanf(text, "%d %d:%d:%d", &f.days, &f.hours, &f.minutes, &f.seconds) != 4) {
-    return std::nullopt;
-  }
-  return f;
+  const auto n = ScanNumbers<4>(text, "%d %d:%d:%d");
+  if (!n) return std::nullopt;
+  return CSpanFields{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
 }
 
 std::optional<CTimeOfDayFields> ParseTimeOfDayText(const char* text) {
-  CTimeOfDayFields f;
-  if (std::sscanf(text, "%d:%d:%d", &f.hour, &f.minute, &f.second) != 3) return std::nullopt;
-  return f;
+  const auto n = ScanNumbers<3>(text, "%d:%d:%d");
+  if (!n) return std::nullopt;
+  return CTimeOfDayFields{(*n)[0], (*n)[1], (*n)[2]};
 }
 
 }  // namespace harkdeck

@@ -56,7 +56,7 @@ struct CTimeOfDayFields {
 
 // The accepted text forms, read by scanf's rules: "%d-%d-%d %d:%d:%d",
 // "%d %d:%d:%d" and "%d:%d:%d". Nothing unless every number of the form was
-// read; text after the last number is ignored.
+// read and fits an int; text after the last number is ignored.
 std::optional<CDateTimeFields> ParseDateTimeText(const char* text);
 std::optional<CSpanFields> ParseDurationText(const char* text);
 std::optional<CTimeOfDayFields> ParseTimeOfDayText(const char* text);

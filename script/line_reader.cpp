@@ -1,9 +1,12 @@
 #include "script/line_reader.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/byte_file.h"
 
 namespace harkdeck {
 
@@ -14,19 +17,15 @@ constexpr std::size_t kPieceChars = 254;
 
 CLineReader::~CLineReader() { Close(); }
 
-bool CLineReader::Open(const std::string& path) {
+bool CLineReader::Open(const std::string& path, std::string* failure) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   // Not shared: the exclusive lock keeps every other opener out, a second
   // open in this process included.
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
+  const int fd = OpenRegularFile(path, O_RDONLY, CFileLock::kExclusive, failure);
+  if (fd < 0) return false;
   m_file = ::fdopen(fd, "r");
   if (m_file == nullptr) {
+    if (failure != nullptr) *failure = std::strerror(errno);
     ::close(fd);
     return false;
   }

@@ -17,7 +17,9 @@ class CLineReader {
   CLineReader(const CLineReader&) = delete;
   CLineReader& operator=(const CLineReader&) = delete;
 
-  bool Open(const std::string& path);
+  // Only a regular file opens, and never waits; the reason it did not open
+  // goes to failure when given.
+  bool Open(const std::string& path, std::string* failure = nullptr);
   bool IsOpen() const { return m_file != nullptr; }
   void Close();
   CReadStatus ReadString(std::string* line);

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 
 #include "control/harkdeck_dlg.h"
 #include "files/datetime_text.h"
@@ -11,6 +12,10 @@ namespace {
 
 constexpr Time64 kArmedSeconds = 300;
 constexpr const char* kReadFailure = "The script file could not be read.";
+constexpr const char* kNoLocalTime =
+    "The current time cannot be read as a local date and time. Set the system clock and "
+    "time zone, then start the script again.";
+constexpr const char* kNoNextDay = "The next day lies past the year 3000.";
 
 bool StartsWith(const std::string& line, const char* keyword) {
   return line.compare(0, std::strlen(keyword), keyword) == 0;
@@ -22,8 +27,8 @@ void ShowScriptKey(IWindow& window, std::int32_t active) {
 
 }  // namespace
 
-bool CHarkdeckDlg::OpenScript(const std::string& path) {
-  const bool opened = m_scriptFile.Open(path);
+bool CHarkdeckDlg::OpenScript(const std::string& path, std::string* failure) {
+  const bool opened = m_scriptFile.Open(path, failure);
   m_scriptActive = opened ? 1 : 0;
   ShowScriptKey(m_window, m_scriptActive);
   return opened;
@@ -32,9 +37,7 @@ bool CHarkdeckDlg::OpenScript(const std::string& path) {
 void CHarkdeckDlg::ToggleScript() {
   if (m_scriptActive == 1) {
     // The recorder is left as it is: an arming or a recording goes on.
-    m_scriptFile.Close();
-    m_scriptActive = 0;
-    ShowScriptKey(m_window, m_scriptActive);
+    EndScript();
     return;
   }
   if (m_scriptActive != 0) return;
@@ -50,11 +53,12 @@ void CHarkdeckDlg::RunScript() {
     case CLineReader::CReadStatus::kLine:
       break;
     case CLineReader::CReadStatus::kEnd:
-      m_scriptFile.Close();
-      m_scriptActive = 0;
-      ShowScriptKey(m_window, m_scriptActive);
+      EndScript();
       return;
     case CLineReader::CReadStatus::kError:
+      // A file that failed once mostly fails again: ended first, so the box
+      // is shown once instead of on every tick.
+      EndScript();
       Tell(kReadFailure, CBoxKind::kError);
       return;
   }
@@ -63,16 +67,23 @@ void CHarkdeckDlg::RunScript() {
 
   bool handled = line.size() < 3 || line[0] == ';';
 
-  // Date-time first; a time of day only when not all six numbers read.
+  // Date-time first; a time of day only when not all six numbers read. A
+  // time that does not exist ends the script before its error is shown:
+  // going on would arm the lines after it for the wrong time.
   const auto readTime = [this](const char* text, Time64* target) {
-    if (const auto dateTime = ParseDateTimeText(text)) {
-      *target = LocalTimeFromFields(dateTime->year, dateTime->month, dateTime->day, dateTime->hour,
-                                    dateTime->minute, dateTime->second);
-      return true;
-    }
-    if (const auto timeOfDay = ParseTimeOfDayText(text)) {
-      *target = NextTimeOfDay(timeOfDay->hour, timeOfDay->minute, timeOfDay->second);
-      return true;
+    try {
+      if (const auto dateTime = ParseDateTimeText(text)) {
+        *target = LocalTimeFromFields(dateTime->year, dateTime->month, dateTime->day,
+                                      dateTime->hour, dateTime->minute, dateTime->second);
+        return true;
+      }
+      if (const auto timeOfDay = ParseTimeOfDayText(text)) {
+        *target = NextTimeOfDay(timeOfDay->hour, timeOfDay->minute, timeOfDay->second);
+        return true;
+      }
+    } catch (const std::invalid_argument&) {
+      EndScript();
+      throw;
     }
     return false;
   };
@@ -101,17 +112,22 @@ void CHarkdeckDlg::RunScript() {
 
   if (!handled) {
     // Closed before the box opens, so no tick reads on while it shows.
-    m_scriptActive = 0;
-    m_scriptFile.Close();
-    ShowScriptKey(m_window, m_scriptActive);
-    Tell(line + " is not a good command", CBoxKind::kOk);
+    EndScript();
+    const std::size_t shown = line.find_last_not_of("\r\n") + 1;
+    Tell(line.substr(0, shown) + " is not a good command", CBoxKind::kOk);
   }
+}
+
+void CHarkdeckDlg::EndScript() {
+  m_scriptFile.Close();
+  m_scriptActive = 0;
+  ShowScriptKey(m_window, m_scriptActive);
 }
 
 Time64 CHarkdeckDlg::NextTimeOfDay(int hour, int minute, int second) {
   const Time64 now = Now();
   std::tm today{};
-  BreakDownLocalTime(now, today);
+  if (!BreakDownLocalTime(now, today)) throw std::invalid_argument(kNoLocalTime);
   const Time64 t = LocalTimeFromFields(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, hour,
                                        minute, second);
   if (t >= now) return t;
@@ -121,7 +137,7 @@ Time64 CHarkdeckDlg::NextTimeOfDay(int hour, int minute, int second) {
   const Time64 noon =
       LocalTimeFromFields(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, 12, 0, 0);
   std::tm tomorrow{};
-  BreakDownLocalTime(noon + 86400, tomorrow);
+  if (!BreakDownLocalTime(noon + 86400, tomorrow)) throw std::invalid_argument(kNoNextDay);
   return LocalTimeFromFields(tomorrow.tm_year + 1900, tomorrow.tm_mon + 1, tomorrow.tm_mday, hour,
                              minute, second);
 }

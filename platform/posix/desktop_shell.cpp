@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <sstream>
 #include <vector>
 
@@ -27,8 +28,11 @@ void SpawnDetached(const std::vector<std::string>& arguments) {
     }
     ::_exit(0);
   }
+  // The child ends at once; a signal that cuts the wait short must not leave
+  // it behind as a zombie.
   int status = 0;
-  ::waitpid(child, &status, 0);
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 
@@ -29,7 +30,9 @@ CTerminationSignals::CTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a call that blocks (an open, a read, a wait) returns with
+  // EINTR, so a signal always reaches the loop that reads the pipe.
+  action.sa_flags = 0;
   for (const int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
@@ -46,8 +49,14 @@ CTerminationSignals::~CTerminationSignals() {
 bool CTerminationSignals::Take() {
   char buffer[64];
   bool any = false;
-  while (read(m_readFd, buffer, sizeof buffer) > 0) any = true;
-  return any;
+  for (;;) {
+    const ssize_t got = read(m_readFd, buffer, sizeof buffer);
+    if (got > 0) {
+      any = true;
+    } else if (got == 0 || errno != EINTR) {
+      return any;
+    }
+  }
 }
 
 }  // namespace harkdeck

@@ -30,8 +30,6 @@ set(kLayerTable
 # The recorder's insides: outside the recorder only its composition and its
 # tests see them; a window sees the recorder as platform/window_events.h.
 set(kRecorderInsides control/harkdeck_dlg.h)
-# Headers of the format library that still live outside files/.
-set(kFormatHeadersElsewhere control/datetime_text.h recording/wave_format.h recording/block_level.h platform/time_value.h)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -45,9 +43,6 @@ function(classify path out)
   set(group "")
   set(best -1)
   get_filename_component(dir "${path}" DIRECTORY)
-  if(path IN_LIST kFormatHeadersElsewhere)
-    set(dir files)
-  endif()
   foreach(row IN LISTS kLayerTable)
     string(REGEX MATCH "^([^ ]+) +([0-9]) +([a-z]+)$" matched "${row}")
     set(folder "${CMAKE_MATCH_1}")

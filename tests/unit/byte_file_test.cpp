@@ -1,7 +1,9 @@
 #include "files/byte_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -95,6 +97,16 @@ TEST(ByteFileTest, OnlyExistingRegularFilesOpenForReading) {
   EXPECT_FALSE(file.Open(folder.Path("no/such/folder.wav"), CByteFile::CMode::kCreateWrite));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(FileSize(folder.Path("missing.wav")), std::nullopt);
+}
+
+// Opened without waiting, but left blocking, as a regular file's reads expect.
+TEST(ByteFileTest, OpenedDescriptorIsNotLeftNonBlocking) {
+  CTempFolder folder;
+  folder.WriteBytes("a.txt", "arm:\n");
+  const int fd = OpenRegularFile(folder.Path("a.txt"), O_RDONLY, CFileLock::kExclusive);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  ::close(fd);
 }
 
 TEST(ByteFileTest, UpdateKeepsContentWritesInPlaceAndTruncates) {

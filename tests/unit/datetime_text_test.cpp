@@ -172,5 +172,34 @@ TEST(DateTimeTextTest, DurationAndTimeOfDayForms) {
   }
 }
 
+// sscanf's %d wraps a number past an int's range: 4294967304 would read as 8.
+TEST(DateTimeTextTest, NumbersThatDoNotFitAnIntDoNotRead) {
+  const char* const refusedDateTimes[] = {
+      "4294967304-05-01 08:00:00",    "2024-4294967301-01 08:00:00",
+      "2024-05-01 4294967304:00:00",  "2024-05-01 08:00:2147483648",
+      "2024-05-01 08:00:-2147483649", "2024-05-01 08:00:99999999999999999999999",
+  };
+  for (const char* text : refusedDateTimes) EXPECT_FALSE(ParseDateTimeText(text)) << text;
+  for (const char* text : {"4294967304 0:0:0", "0 4294967304:0:0", "0 0:0:-4294967295"}) {
+    EXPECT_FALSE(ParseDurationText(text)) << text;
+  }
+  for (const char* text : {"4294967304:0:0", "8:4294967296:0", "8:0:18446744073709551624"}) {
+    EXPECT_FALSE(ParseTimeOfDayText(text)) << text;
+  }
+
+  const auto edges = ParseDateTimeText("2147483647-+2147483647--2147483648 0:0:0");
+  ASSERT_TRUE(edges);
+  EXPECT_EQ(edges->year, INT_MAX);
+  EXPECT_EQ(edges->month, INT_MAX);
+  EXPECT_EQ(edges->day, INT_MIN);
+  const auto span = ParseDurationText("-2147483648 2147483647:0:0");
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->days, INT_MIN);
+  EXPECT_EQ(span->hours, INT_MAX);
+  const auto tod = ParseTimeOfDayText("0000000000000000000008:00:00");
+  ASSERT_TRUE(tod) << "leading zeros are not a large number";
+  EXPECT_EQ(tod->hour, 8);
+}
+
 }  // namespace
 }  // namespace harkdeck

@@ -1,10 +1,15 @@
 #include "script/line_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace harkdeck {
@@ -101,6 +106,43 @@ TEST_F(LineReaderTest, OpenNeedsAnExistingRegularFile) {
   EXPECT_FALSE(reader.IsOpen());
   std::string piece;
   EXPECT_EQ(reader.ReadString(&piece), CLineReader::CReadStatus::kError);
+}
+
+// A fifo's open would wait for a writer that may never come, and no signal
+// could end that wait. Should the open wait after all, the test opens the
+// writing end itself so that it fails instead of hanging.
+TEST_F(LineReaderTest, FifoIsRefusedWithoutWaitingForAWriter) {
+  const auto path = (m_folder / "fifo.txt").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  CLineReader reader;
+  std::string failure;
+  auto opening = std::async(std::launch::async, [&] { return reader.Open(path, &failure); });
+  if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    opening.wait();
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the open waited for a writer";
+  }
+  EXPECT_FALSE(opening.get());
+  EXPECT_EQ(failure, "Not a regular file");
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST_F(LineReaderTest, FailureSaysWhyTheFileDidNotOpen) {
+  const auto path = Write("voxon:\n");
+  CLineReader holder;
+  ASSERT_TRUE(holder.Open(path));
+  const std::pair<std::string, std::string> cases[] = {
+      {(m_folder / "missing.txt").string(), "No such file or directory"},
+      {m_folder.string(), "Is a directory"},
+      {path, "In use by another program"},
+  };
+  for (const auto& [name, reason] : cases) {
+    CLineReader reader;
+    std::string failure;
+    EXPECT_FALSE(reader.Open(name, &failure)) << name;
+    EXPECT_EQ(failure, reason) << name;
+  }
 }
 
 TEST_F(LineReaderTest, ReopeningClosesTheFileFirst) {

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,22 +183,26 @@ TEST_F(ScriptTest, DailyScriptStartedMidRecordingCyclesThenArmsEveryDay) {
   EXPECT_TRUE(window.dialogs.empty()) << "arm: declines silently while cycling";
 }
 
+// The box shows the line on one line of its own: without its line feed and CR.
 TEST_F(ScriptTest, LinesThatAreNotCommandsEndTheScriptBeforeTheBox) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {" begin: 08:00:00\n", " begin: 08:00:00\n"},
-      {"BEGIN: 08:00:00\n", "BEGIN: 08:00:00\n"},
-      {"begin: 2024-05-01\n", "begin: 2024-05-01\n"},
-      {"begin: 2030-01-01 08:00\n", "begin: 2030-01-01 08:00\n"},
-      {"begin:\n", "begin:\n"},
-      {"end: soon\n", "end: soon\n"},
-      {"ab\n", "ab\n"},
-      {"ab\r\n", "ab\n"},
-      {"arm\n", "arm\n"},
-      {"record: 08:00:00\n", "record: 08:00:00\n"},
+      {" begin: 08:00:00\n", " begin: 08:00:00"},
+      {"BEGIN: 08:00:00\n", "BEGIN: 08:00:00"},
+      {"begin: 2024-05-01\n", "begin: 2024-05-01"},
+      {"begin: 2030-01-01 08:00\n", "begin: 2030-01-01 08:00"},
+      {"begin:\n", "begin:"},
+      {"end: soon\n", "end: soon"},
+      {"end: soon\r\r\n", "end: soon"},
+      {"begin: 4294967304:0:0\n", "begin: 4294967304:0:0"},
+      {"end: 2030-01-01 08:00:4294967296\n", "end: 2030-01-01 08:00:4294967296"},
+      {"ab\n", "ab"},
+      {"ab\r\n", "ab"},
+      {"arm\n", "arm"},
+      {"record: 08:00:00\n", "record: 08:00:00"},
       {"\xEF\xBB\xBF"
        "begin: 08:00:00\n",
        "\xEF\xBB\xBF"
-       "begin: 08:00:00\n"},
+       "begin: 08:00:00"},
   };
   for (const auto& [line, shown] : cases) {
     SCOPED_TRACE(line);
@@ -244,32 +249,45 @@ TEST_F(ScriptTest, NulByteEndsTheLine) {
 }
 
 // Reading a process's memory at address 0 fails on every read: a file that
-// opens and then cannot be read.
-TEST_F(ScriptTest, ReadFailureIsReportedAndTheScriptStaysActive) {
+// opens and then cannot be read. Its box comes once, not on every tick.
+TEST_F(ScriptTest, ReadFailureIsReportedOnceAndEndsTheScript) {
   clock.Set(kJan1);
   Start("/script /proc/self/mem");
   if (dlg->m_scriptActive != 1) GTEST_SKIP() << "no process memory file to read";
+  bool endedFirst = false;
+  window.onModal = [&] {
+    endedFirst = dlg->m_scriptActive == 0 && !dlg->m_scriptFile.IsOpen();
+    Tick();
+  };
   Tick();
+  window.onModal = nullptr;
   ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text, "The script file could not be read.");
   EXPECT_EQ(window.boxes[0].kind, CBoxKind::kError);
-  EXPECT_EQ(dlg->m_scriptActive, 1);
-  Tick();
-  EXPECT_EQ(window.boxes.size(), 2u);
+  EXPECT_TRUE(endedFirst);
+  for (int tick = 0; tick < 5; ++tick) Tick();
+  EXPECT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.Image(kCtlScript), kBmpScript);
 }
 
-TEST_F(ScriptTest, OutOfRangeNumbersAreReportedAndTheScriptGoesOn) {
-  for (const char* line : {"begin: 25:00:00\n", "end: 2030-13-01 00:00:00\n",
-                           "begin: 1969-12-31 23:59:59\n", "end: 12:60:00\n"}) {
+// Going on after a time that does not exist would arm the next lines at once
+// for whatever end they set.
+TEST_F(ScriptTest, TimeThatDoesNotExistEndsTheScriptBeforeItsError) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"begin: 25:00:00\n", "The hour must be from 0 to 23, not 25."},
+      {"end: 2030-13-01 00:00:00\n", "The month must be from 1 to 12, not 13."},
+      {"begin: 1969-12-31 23:59:59\n", "The date must lie between the years 1970 and 3000."},
+      {"end: 12:60:00\n", "The minute must be from 0 to 59, not 60."},
+  };
+  for (const auto& [line, error] : cases) {
     SCOPED_TRACE(line);
-    StartAt(kJan1 + kHour, std::string(line) + "voxon:\n");
+    StartAt(kJan1 + kHour, line + "end: 2030-01-01 03:00:00\nvoxon:\narm:\n");
     window.boxes.clear();
-    // The box opens once the failing tick is over; the timer keeps firing
-    // while it is open, and the script reads on under it.
-    std::int32_t voxOnAtBox = -1;
+    bool endedFirst = false;
     Time64 beginAtBox = 0;
     Time64 endAtBox = 0;
     window.onModal = [&] {
-      voxOnAtBox = dlg->m_voxOn;
+      endedFirst = dlg->m_scriptActive == 0 && ScriptFileIsFree();
       beginAtBox = dlg->m_beginTime;
       endAtBox = dlg->m_endTime;
       TickAt(clock.Now() + 1);
@@ -277,14 +295,15 @@ TEST_F(ScriptTest, OutOfRangeNumbersAreReportedAndTheScriptGoesOn) {
     Tick();
     window.onModal = nullptr;
     ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, error);
     EXPECT_EQ(window.boxes[0].kind, CBoxKind::kError);
-    EXPECT_FALSE(window.boxes[0].text.empty());
+    EXPECT_TRUE(endedFirst);
     EXPECT_EQ(beginAtBox, kJan1 + kHour);
     EXPECT_EQ(endAtBox, kJan1 + kHour);
-    EXPECT_EQ(voxOnAtBox, 0);
-    EXPECT_EQ(dlg->m_scriptActive, 1);
-    EXPECT_EQ(dlg->m_voxOn, 1);
+    for (int tick = 0; tick < 4; ++tick) TickAt(clock.Now() + 1);
+    EXPECT_EQ(dlg->m_armed + dlg->m_recording + dlg->m_voxOn, 0) << "no line after it runs";
     EXPECT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.Image(kCtlScript), kBmpScript);
   }
 }
 
@@ -295,7 +314,7 @@ TEST_F(ScriptTest, LongLineIsReadAsTwoPieces) {
   EXPECT_TRUE(window.boxes.empty());
   Tick();
   ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_EQ(window.boxes[0].text, std::string(46, 'x') + "\n is not a good command");
+  EXPECT_EQ(window.boxes[0].text, std::string(46, 'x') + " is not a good command");
 }
 
 TEST_F(ScriptTest, LastLineWithoutLineFeedRunsAndTheEndComesAtTheNextTick) {
@@ -359,12 +378,38 @@ TEST_F(ScriptTest, ScriptKeyOpensTheChosenFile) {
   EXPECT_EQ(dlg->m_voxOn, 1);
 }
 
-TEST_F(ScriptTest, CommandLineScriptThatDoesNotOpenIsNotReported) {
-  clock.Set(kJan1);
-  Start("/script " + (home / "missing.txt").string());
-  EXPECT_EQ(dlg->m_scriptActive, 0);
-  Tick();
-  EXPECT_TRUE(window.boxes.empty());
+// A service's log gets the status line: an unattended recorder that runs no
+// script says why, without a box that nobody would answer.
+TEST_F(ScriptTest, CommandLineScriptThatDoesNotOpenSaysWhyOnTheStatusLine) {
+  const auto held = WriteScript("voxon:\n", "held.txt");
+  CLineReader holder;
+  ASSERT_TRUE(holder.Open(held));
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {(home / "missing.txt").string(), "No such file or directory"},
+      {home.string(), "Is a directory"},
+      {"/dev/null", "Not a regular file"},
+      {held, "In use by another program"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    dlg.reset();
+    clock.Set(kJan1);
+    Start("/script " + path);
+    EXPECT_EQ(dlg->m_scriptActive, 0);
+    const std::string status = "The script " + path + " could not be opened (" + reason +
+                               "), so none runs. Name a readable text file after /script.";
+    EXPECT_EQ(dlg->m_statusText, status);
+    EXPECT_EQ(window.Text(kCtlStatus), status);
+    EXPECT_EQ(window.Image(kCtlMarker), kBmpMarkerLit);
+    Tick();
+    EXPECT_EQ(window.Text(kCtlStatus), status);
+    EXPECT_TRUE(window.boxes.empty());
+  }
+}
+
+TEST_F(ScriptTest, CommandLineScriptThatOpensKeepsTheWelcome) {
+  StartAt(kJan1, "voxon:\n");
+  EXPECT_EQ(dlg->m_statusText, "Welcome to Harkdeck.  Click on 'Help' for user information.");
 }
 
 TEST_F(ScriptTest, ArmRaisesAPastBeginAndGivesAnEarlierEndFiveMinutes) {
@@ -419,6 +464,23 @@ TEST_F(ScriptTest, ScriptKeyLeavesTheArmingItStarted) {
   EXPECT_EQ(dlg->m_scriptActive, 0);
   EXPECT_EQ(dlg->m_armed, 1);
   EXPECT_EQ(dlg->m_beginTime, kJan1 + 8 * kHour);
+}
+
+TEST_F(ScriptTest, TimeOfDayOnAClockWithoutALocalDateSaysSo) {
+  clock.Set(kJan1);
+  Start();
+  for (const Time64 now : {Time64{-1}, kLatestLocalTime + 1}) {
+    SCOPED_TRACE(now);
+    clock.Set(now);
+    try {
+      dlg->NextTimeOfDay(8, 0, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_STREQ(error.what(),
+                   "The current time cannot be read as a local date and time. Set the system "
+                   "clock and time zone, then start the script again.");
+    }
+  }
 }
 
 // Tomorrow is the next calendar day at the same wall-clock time, whatever the

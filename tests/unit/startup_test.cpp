@@ -1,7 +1,9 @@
 #include <fstream>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/record_folder.h"
+#include "files/block_level.h"
 #include "panel/panel_ids.h"
 #include "tests/fakes/recorder_fixture.h"
 
@@ -28,7 +30,7 @@ TEST_F(StartupTest, DefaultsAfterStartUp) {
             0);
   EXPECT_EQ(window.timerId, 2);
   EXPECT_EQ(window.timerPeriodMs, 190);
-  EXPECT_EQ(window.slider, 37);
+  EXPECT_EQ(window.slider, 100 - kDefaultVoxThreshold) << "not left where the window had it";
   EXPECT_EQ(d.m_recordFolder, RecordFolder());
   EXPECT_TRUE(std::filesystem::is_directory(RecordFolder()));
 }
@@ -39,7 +41,7 @@ TEST_F(StartupTest, FirstStartCreatesTheKeyAndReadsNothing) {
   auto& d = Start();
   EXPECT_TRUE(settings.exists);
   EXPECT_EQ(d.m_soundCard, -1);
-  EXPECT_EQ(window.slider, 50);
+  EXPECT_EQ(window.slider, 100 - kDefaultVoxThreshold);
 }
 
 TEST_F(StartupTest, SecondStartRestoresWhatExitSaved) {
@@ -62,13 +64,27 @@ TEST_F(StartupTest, CancelPathsSaveNothing) {
   EXPECT_TRUE(settings.values.empty());
 }
 
-TEST_F(StartupTest, OutOfRangeValuesLeaveTheDefaults) {
-  settings.exists = true;
-  settings.values = {{"soundcard", -7}, {"levelslider", 101}};
-  window.slider = 50;
-  auto& d = Start();
-  EXPECT_EQ(d.m_soundCard, -1);
-  EXPECT_EQ(window.slider, 50);
+// A saved slider position outside the slider is held to its ends, as the
+// slider itself would hold it; a missing one leaves the default.
+TEST_F(StartupTest, SavedSliderIsClampedAndABadSoundCardIgnored) {
+  struct CCase {
+    std::optional<int> saved;
+    int shown;
+  };
+  const CCase cases[] = {
+      {101, 100}, {2147483647, 100}, {-1, 0},  {-2147483647 - 1, 0},
+      {0, 0},     {100, 100},        {55, 55}, {std::nullopt, 100 - kDefaultVoxThreshold},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.saved.value_or(-999));
+    settings.exists = true;
+    settings.values = {{"soundcard", -7}};
+    if (c.saved) settings.values["levelslider"] = *c.saved;
+    window.slider = 50;
+    auto& d = Start();
+    EXPECT_EQ(d.m_soundCard, -1);
+    EXPECT_EQ(window.slider, c.shown);
+  }
 }
 
 TEST_F(StartupTest, UnopenableKeyKeepsDefaultsAndExitSavesNothing) {

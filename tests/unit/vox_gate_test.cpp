@@ -148,5 +148,23 @@ TEST_F(VoxGateTest, WithVoxOffEveryBlockIsWrittenYetTheHangFollowsTheLevel) {
   EXPECT_EQ(TimeRecords(), (std::vector<Time64>{kT + 2, kT + 2, kT + 3, kT + 3}));
 }
 
+// A first start has no saved level: the gate must still let speech through
+// (RMS 5 to 18) and leave a quiet scanner (RMS 0 to 3) out.
+TEST_F(VoxGateTest, WithNoSavedLevelSpeechIsWrittenAndAQuietScannerIsNot) {
+  ASSERT_FALSE(settings.values.count("levelslider"));
+  dlg->m_voxOn = 1;
+  StartRecordingNow();
+  const std::vector<std::uint8_t> quietScanner{128, 129, 127, 131, 125};
+  Time64 now = kT + 2;
+  for (const std::uint8_t value : quietScanner) DeliverAndTick({value}, now++);
+  EXPECT_TRUE(BlockValues().empty());
+  EXPECT_EQ(window.Text(kCtlStatus), kPaused);
+
+  const std::vector<std::uint8_t> speech{133, 123, 138, 146, 110};
+  for (const std::uint8_t value : speech) DeliverAndTick({value}, now++);
+  EXPECT_EQ(BlockValues(), speech);
+  EXPECT_EQ(TimeRecords().size(), speech.size());
+}
+
 }  // namespace
 }  // namespace harkdeck::test

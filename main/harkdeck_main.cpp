@@ -15,6 +15,7 @@
 #include "platform/posix/desktop_shell.h"
 #include "platform/posix/home_path.h"
 #include "platform/posix/settings_file.h"
+#include "platform/posix/standard_descriptors.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/sim/sim_sound_devices.h"
@@ -97,6 +98,7 @@ int TerminalWidth() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenStandardDescriptors()) return 1;
   const CCommandOptions options =
       ParseCommandOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
