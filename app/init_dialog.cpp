@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/record_folder.h"
@@ -11,6 +12,7 @@ namespace harkdeck {
 namespace {
 constexpr const char* kWelcome = "Welcome to Harkdeck.  Click on 'Help' for user information.";
 constexpr const char* kSoundCardValue = "soundcard";
+constexpr const char* kSoundCardNameValue = "soundcardname";
 constexpr const char* kLevelSliderValue = "levelslider";
 constexpr int kSliderMax = 100;
 }  // namespace
@@ -31,6 +33,7 @@ bool CHarkdeckDlg::OnInitDialog() {
   m_voxOn = 0;
   m_waveName = "*.wav";
   m_soundCard = -1;
+  m_soundCardName.clear();
   m_shortTimes = 0;
   m_timeRecordSize = 8;
   LoadSettings();
@@ -50,12 +53,14 @@ void CHarkdeckDlg::LoadSettings() {
   if (!store.OpenKey(&existed)) return;
   if (existed) {
     if (const auto card = store.ReadInt(kSoundCardValue); card && *card >= -1) m_soundCard = *card;
+    if (auto name = store.ReadString(kSoundCardNameValue)) m_soundCardName = std::move(*name);
     if (const auto slider = store.ReadInt(kLevelSliderValue);
         slider && *slider >= 0 && *slider <= kSliderMax) {
       m_window.SetSliderPosition(*slider);
     }
   }
   store.CloseKey();
+  FindChosenSoundCard();
 }
 
 void CHarkdeckDlg::SaveSettings() {
@@ -63,6 +68,7 @@ void CHarkdeckDlg::SaveSettings() {
   bool existed = false;
   if (!store.OpenKey(&existed)) return;
   store.WriteInt(kSoundCardValue, m_soundCard);
+  store.WriteString(kSoundCardNameValue, m_soundCardName);
   store.WriteInt(kLevelSliderValue, m_window.SliderPosition());
   store.CloseKey();
 }
