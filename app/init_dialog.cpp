@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/record_folder.h"
@@ -15,6 +16,7 @@ namespace harkdeck {
 namespace {
 constexpr const char* kWelcome = "Welcome to Harkdeck.  Click on 'Help' for user information.";
 constexpr const char* kSoundCardValue = "soundcard";
+constexpr const char* kSoundCardNameValue = "soundcardname";
 constexpr const char* kLevelSliderValue = "levelslider";
 }  // namespace
 
@@ -34,6 +36,7 @@ bool CHarkdeckDlg::OnInitDialog() {
   m_voxOn = 0;
   m_waveName = "*.wav";
   m_soundCard = -1;
+  m_soundCardName.clear();
   m_shortTimes = 0;
   m_timeRecordSize = 8;
   m_window.SetSliderPosition(SliderPositionForThreshold(kDefaultVoxThreshold));
@@ -54,11 +57,13 @@ void CHarkdeckDlg::LoadSettings() {
   if (!store.OpenKey(&existed)) return;
   if (existed) {
     if (const auto card = store.ReadInt(kSoundCardValue); card && *card >= -1) m_soundCard = *card;
+    if (auto name = store.ReadString(kSoundCardNameValue)) m_soundCardName = std::move(*name);
     if (const auto slider = store.ReadInt(kLevelSliderValue)) {
       m_window.SetSliderPosition(std::clamp(*slider, 0, kSliderMax));
     }
   }
   store.CloseKey();
+  FindChosenSoundCard();
 }
 
 bool CHarkdeckDlg::SaveSettings() {
@@ -66,6 +71,7 @@ bool CHarkdeckDlg::SaveSettings() {
   bool existed = false;
   if (!store.OpenKey(&existed)) return false;
   store.WriteInt(kSoundCardValue, m_soundCard);
+  store.WriteString(kSoundCardNameValue, m_soundCardName);
   store.WriteInt(kLevelSliderValue, m_window.SliderPosition());
   return store.CloseKey();
 }

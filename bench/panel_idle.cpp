@@ -28,6 +28,8 @@ class CMemorySettings final : public ISettingsStore {
   }
   std::optional<std::int32_t> ReadInt(const std::string&) override { return std::nullopt; }
   void WriteInt(const std::string&, std::int32_t) override {}
+  std::optional<std::string> ReadString(const std::string&) override { return std::nullopt; }
+  void WriteString(const std::string&, const std::string&) override {}
   bool CloseKey() override { return true; }
 };
 

@@ -99,6 +99,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   Time64 m_statusTime = 0;
   std::int32_t m_skipSeconds = 0;
   std::int32_t m_soundCard = 0;
+  // The chosen card's name, which finds it again when its number has moved.
+  std::string m_soundCardName;
   Time64 m_seekTarget = 0;
   std::string m_recordFolder;
   std::int32_t m_shortTimes = 0;
@@ -136,6 +138,9 @@ class CHarkdeckDlg final : public IWindowEvents {
   void LoadSettings();
   // False when the settings could not be stored.
   bool SaveSettings();
+  // Points m_soundCard at the device named m_soundCardName if the number now
+  // names another one and the named one is present.
+  void FindChosenSoundCard();
   void OpenCommandLineScript();
   void PrepareRecordFolder();
   // The clock reading of the running tick, or a fresh one between ticks.

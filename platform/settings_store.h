@@ -6,7 +6,7 @@
 
 namespace harkdeck {
 
-// A per-user key holding named 32-bit integer values, opened like a registry key:
+// A per-user key holding named 32-bit integer and string values, opened like a registry key:
 // opening creates the key empty when it is missing and says whether it existed.
 class ISettingsStore {
  public:
@@ -16,6 +16,9 @@ class ISettingsStore {
   // Empty when the value is missing or is not a 32-bit integer.
   virtual std::optional<std::int32_t> ReadInt(const std::string& name) = 0;
   virtual void WriteInt(const std::string& name, std::int32_t value) = 0;
+  // Empty when the value is missing. A string holds no line break.
+  virtual std::optional<std::string> ReadString(const std::string& name) = 0;
+  virtual void WriteString(const std::string& name, const std::string& value) = 0;
   // Commits what was written. False when it could not be stored.
   virtual bool CloseKey() = 0;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +81,22 @@ std::optional<std::int32_t> CSettingsFile::ReadInt(const std::string& name) {
 
 void CSettingsFile::WriteInt(const std::string& name, std::int32_t value) {
   m_values[name] = std::to_string(value);
+  m_dirty = true;
+}
+
+std::optional<std::string> CSettingsFile::ReadString(const std::string& name) {
+  const auto found = m_values.find(name);
+  if (found == m_values.end()) return std::nullopt;
+  return found->second;
+}
+
+// One value a line, read back trimmed: line breaks become spaces, and the
+// ends are trimmed here already so that what is read equals what was written.
+void CSettingsFile::WriteString(const std::string& name, const std::string& value) {
+  std::string line = value;
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  m_values[name] = Trim(line);
   m_dirty = true;
 }
 

@@ -19,6 +19,8 @@ class CSettingsFile final : public ISettingsStore {
   bool OpenKey(bool* existedBefore) override;
   std::optional<std::int32_t> ReadInt(const std::string& name) override;
   void WriteInt(const std::string& name, std::int32_t value) override;
+  std::optional<std::string> ReadString(const std::string& name) override;
+  void WriteString(const std::string& name, const std::string& value) override;
   bool CloseKey() override;
 
  private:

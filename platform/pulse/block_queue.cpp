@@ -24,15 +24,33 @@ void CBlockQueue::Push(CBlockHeader& header) {
 }
 
 void CBlockQueue::CompleteFront(std::uint32_t bytes) {
-  CBlockHeader& header = Front();
+  CBlockHeader& header = *m_slots[m_head];
   m_head = (m_head + 1) % kCapacity;
   --m_count;
-  m_frontOffset = 0;
+  if (m_handedOver > 0) {
+    --m_handedOver;
+  } else {
+    m_pendingOffset = 0;
+  }
   MarkDone(header, bytes);
+}
+
+void CBlockQueue::HandOver(std::uint64_t endInStream) {
+  m_ends[(m_head + m_handedOver) % kCapacity] = endInStream;
+  ++m_handedOver;
+  m_pendingOffset = 0;
+}
+
+void CBlockQueue::CompletePlayed(std::uint64_t playedInStream) {
+  while (m_handedOver > 0 && m_ends[m_head] <= playedInStream) {
+    CompleteFront(m_slots[m_head]->bufferLength);
+  }
 }
 
 void CBlockQueue::ReturnAll() {
   while (!Empty()) CompleteFront(0);
+  m_handedOver = 0;
+  m_pendingOffset = 0;
 }
 
 }  // namespace harkdeck

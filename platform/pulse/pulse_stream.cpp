@@ -1,6 +1,8 @@
 #include "platform/pulse/pulse_stream.h"
 
 #include <pulse/error.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +15,9 @@ namespace {
 
 constexpr const char* kClientName = "Harkdeck";
 constexpr pa_usec_t kBlockTime = 200000;
+// How often the audio thread looks whether the server has played a block's
+// end while one is waiting: a tenth of a block keeps done close to heard.
+constexpr pa_usec_t kPlayedCheckTime = 20000;
 
 }  // namespace
 
@@ -54,8 +59,12 @@ MmResult CPulseStream::Connect(const char* device, const CSampleLayout& layout) 
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(-1);
+  // Playback asks for the server's timing, so that a block is done when it is
+  // heard rather than when the server has taken it, a second or more earlier.
   const auto flags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_ADJUST_LATENCY | (record ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
+      PA_STREAM_ADJUST_LATENCY |
+      (record ? PA_STREAM_START_CORKED
+              : PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE));
   int connected = 0;
   if (record) {
     attr.fragsize = block;
@@ -64,6 +73,12 @@ MmResult CPulseStream::Connect(const char* device, const CSampleLayout& layout) 
   } else {
     attr.tlength = 2 * block;
     attr.minreq = block;
+    // After an underrun one block starts the stream again: with the default
+    // of two, a last lone block would wait for data that never comes and
+    // would never be done.
+    attr.prebuf = block;
+    m_playedCheck = pa_context_rttime_new(m_context, PA_USEC_INVALID, OnPlayedCheck, this);
+    if (m_playedCheck == nullptr) return kMmNoMemory;
     pa_stream_set_write_callback(m_stream, OnWritable, this);
     connected = pa_stream_connect_playback(m_stream, device, &attr, flags, nullptr, nullptr);
   }
@@ -128,6 +143,17 @@ MmResult CPulseStream::Reset() {
     // Drops what the server still holds, so nothing queued before the reset
     // is heard afterwards.
     Await(pa_stream_flush(m_stream, OnOperationDone, this));
+    if (m_direction == CDirection::kPlayback) {
+      // The flush moved the server's write position back; block ends count
+      // from where it now stands.
+      const pa_timing_info* timing = nullptr;
+      if (Await(pa_stream_update_timing_info(m_stream, OnOperationDone, this)) == kMmNoError) {
+        timing = pa_stream_get_timing_info(m_stream);
+      }
+      if (timing != nullptr && timing->write_index >= 0) {
+        m_streamBytes = static_cast<std::uint64_t>(timing->write_index);
+      }
+    }
   }
   pa_threaded_mainloop_unlock(m_loop);
   return kMmNoError;
@@ -149,6 +175,10 @@ void CPulseStream::Close() {
   if (m_loop == nullptr) return;
   pa_threaded_mainloop_lock(m_loop);
   m_queue.ReturnAll();
+  if (m_playedCheck != nullptr) {
+    pa_threaded_mainloop_get_api(m_loop)->time_free(m_playedCheck);
+    m_playedCheck = nullptr;
+  }
   if (m_stream != nullptr) {
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_read_callback(m_stream, nullptr, nullptr);
@@ -183,6 +213,11 @@ void CPulseStream::OnOperationDone(pa_stream*, int success, void* self) {
   pa_threaded_mainloop_signal(stream->m_loop, 0);
 }
 
+void CPulseStream::OnPlayedCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                 void* self) {
+  static_cast<CPulseStream*>(self)->CompletePlayed();
+}
+
 void CPulseStream::OnReadable(pa_stream* stream, std::size_t, void* self) {
   const void* data = nullptr;
   std::size_t bytes = 0;
@@ -199,9 +234,9 @@ void CPulseStream::OnWritable(pa_stream*, std::size_t bytes, void* self) {
 // Audio thread. With nothing queued the data is lost, as on a card whose
 // program did not hand back its buffers in time.
 void CPulseStream::Capture(const std::uint8_t* data, std::size_t bytes) {
-  while (bytes > 0 && !m_queue.Empty()) {
-    CBlockHeader& header = m_queue.Front();
-    std::uint32_t& offset = m_queue.FrontOffset();
+  while (bytes > 0 && m_queue.HasPending()) {
+    CBlockHeader& header = m_queue.Pending();
+    std::uint32_t& offset = m_queue.PendingOffset();
     const auto chunk =
         static_cast<std::uint32_t>(std::min<std::size_t>(header.bufferLength - offset, bytes));
     // A hole in the stream (null data) is silence, so the blocks keep time.
@@ -217,12 +252,12 @@ void CPulseStream::Capture(const std::uint8_t* data, std::size_t bytes) {
   }
 }
 
-// A block counts as played once the server has taken all of it; the server
-// holds at most about two blocks beyond that, and a reset drops them.
+// Audio thread. A block wholly written waits, with where it ends in the
+// stream, until the server has played that far.
 void CPulseStream::Feed(std::size_t bytes) {
-  while (bytes > 0 && !m_queue.Empty()) {
-    CBlockHeader& header = m_queue.Front();
-    std::uint32_t& offset = m_queue.FrontOffset();
+  while (bytes > 0 && m_queue.HasPending()) {
+    CBlockHeader& header = m_queue.Pending();
+    std::uint32_t& offset = m_queue.PendingOffset();
     std::size_t chunk = std::min<std::size_t>(header.bufferLength - offset, bytes);
     if (chunk > 0) {
       void* buffer = nullptr;
@@ -233,9 +268,37 @@ void CPulseStream::Feed(std::size_t bytes) {
       if (pa_stream_write(m_stream, buffer, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
       offset += static_cast<std::uint32_t>(chunk);
       bytes -= chunk;
+      m_streamBytes += chunk;
     }
-    if (offset == header.bufferLength) m_queue.CompleteFront(header.bufferLength);
+    if (offset == header.bufferLength) {
+      m_queue.HandOver(m_streamBytes);
+      SchedulePlayedCheck();
+    }
   }
+}
+
+// Audio thread. The stream's time is the server's playing position, less
+// the sink's own latency, interpolated between the timing updates. Once the
+// server has run out of data it stops there, short of the end by that
+// latency, so a stream that ran dry counts all the server read as played.
+void CPulseStream::CompletePlayed() {
+  if (m_stream == nullptr) return;
+  pa_usec_t time = 0;
+  std::uint64_t played = 0;
+  if (pa_stream_get_time(m_stream, &time) == 0) {
+    played = pa_usec_to_bytes(time, pa_stream_get_sample_spec(m_stream));
+  }
+  const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+  if (timing != nullptr && timing->playing == 0 && timing->read_index > 0) {
+    played = std::max(played, static_cast<std::uint64_t>(timing->read_index));
+  }
+  m_queue.CompletePlayed(played);
+  if (m_queue.AwaitsPlaying()) SchedulePlayedCheck();
+}
+
+void CPulseStream::SchedulePlayedCheck() {
+  if (m_playedCheck == nullptr) return;
+  pa_context_rttime_restart(m_context, m_playedCheck, pa_rtclock_now() + kPlayedCheckTime);
 }
 
 MmResult CPulseStream::Await(pa_operation* operation) {

@@ -55,6 +55,26 @@ TEST_F(SettingsFileTest, FirstOpenCreatesAnEmptyKeyAndWritesSurviveReopen) {
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
+TEST_F(SettingsFileTest, StringsSurviveReopenOnOneLineEach) {
+  CSettingsFile store(path);
+  bool existed = true;
+  ASSERT_TRUE(store.OpenKey(&existed));
+  EXPECT_EQ(store.ReadString("soundcardname"), std::nullopt);
+  store.WriteString("soundcardname", "Built-in Audio = Analog Stereo");
+  store.WriteString("broken", " two\nlines\r\n");
+  store.WriteString("empty", "");
+  store.WriteInt("soundcard", 2);
+  ASSERT_TRUE(store.CloseKey());
+
+  CSettingsFile again(path);
+  ASSERT_TRUE(again.OpenKey(&existed));
+  EXPECT_EQ(again.ReadString("soundcardname"), "Built-in Audio = Analog Stereo");
+  EXPECT_EQ(again.ReadString("broken"), "two lines");
+  EXPECT_EQ(again.ReadString("empty"), "");
+  EXPECT_EQ(again.ReadInt("soundcard"), 2);
+  EXPECT_EQ(again.ReadString("soundcard"), "2");
+}
+
 TEST_F(SettingsFileTest, MalformedValuesReadAsMissing) {
   WriteFile("soundcard=two\nlevelslider=99999999999\nother\n=5\nx=12abc\ny= 7 \n");
   CSettingsFile store(path);

@@ -41,6 +41,7 @@ TEST_F(SoundSourceTest, YesChoosesTheDeviceNumberAndEndsTheQuestions) {
   window.yesNoAnswers = {CBoxAnswer::kNo, CBoxAnswer::kYes};
   dlg->ChooseSoundCard();
   EXPECT_EQ(dlg->m_soundCard, 2) << "the device's number, not the question's";
+  EXPECT_EQ(dlg->m_soundCardName, "Card C");
   EXPECT_EQ(window.boxes.size(), 2u);
   EXPECT_EQ(shell.launched, std::vector{kMixer});
 }

@@ -56,6 +56,59 @@ TEST_F(StartupTest, SecondStartRestoresWhatExitSaved) {
   EXPECT_EQ(window.slider, 71);
 }
 
+TEST_F(StartupTest, ExitSavesTheChosenCardsNameBesideItsNumber) {
+  sound.inputs = {{"Card A", true}, {"Card B", true}};
+  Start();
+  window.yesNoAnswers = {CBoxAnswer::kNo, CBoxAnswer::kYes};
+  dlg->ChooseSoundCard();
+  dlg->OnExit();
+  EXPECT_EQ(settings.values.at("soundcard"), 1);
+  EXPECT_EQ(settings.strings.at("soundcardname"), "Card B");
+
+  window.yesNoAnswers = {CBoxAnswer::kNo, CBoxAnswer::kNo};
+  dlg->ChooseSoundCard();
+  dlg->OnExit();
+  EXPECT_EQ(settings.values.at("soundcard"), -1);
+  EXPECT_EQ(settings.strings.at("soundcardname"), "") << "a name left from before";
+}
+
+struct CSavedCardCase {
+  const char* what;
+  std::int32_t number;
+  std::optional<std::string> name;
+  std::vector<std::string> devices;  // input names at start-up, in order
+  std::int32_t used;
+};
+
+class SavedCardTest : public CRecorderFixture,
+                      public ::testing::WithParamInterface<CSavedCardCase> {};
+
+TEST_P(SavedCardTest, StartUpFollowsTheNameWhereItCan) {
+  const CSavedCardCase& c = GetParam();
+  settings.exists = true;
+  settings.values = {{"soundcard", c.number}};
+  if (c.name) settings.strings = {{"soundcardname", *c.name}};
+  sound.inputs.clear();
+  for (const std::string& name : c.devices) sound.inputs.push_back({name, true});
+  auto& d = Start();
+  EXPECT_EQ(d.m_soundCard, c.used) << c.what;
+  dlg->OnExit();
+  EXPECT_EQ(settings.values.at("soundcard"), c.used) << c.what;
+  EXPECT_EQ(settings.strings.at("soundcardname"), c.name.value_or("")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SavedCardTest,
+    ::testing::Values(
+        CSavedCardCase{"same number, same name", 1, "Scanner", {"Card A", "Scanner"}, 1},
+        CSavedCardCase{
+            "a card plugged in before it", 1, "Scanner", {"USB", "Card A", "Scanner"}, 2},
+        CSavedCardCase{"a card before it gone", 2, "Scanner", {"Scanner", "Card A"}, 0},
+        CSavedCardCase{"the named card absent", 1, "Scanner", {"Card A", "Card B"}, 1},
+        CSavedCardCase{"the named card absent, number past the end", 3, "Scanner", {"Card A"}, 3},
+        CSavedCardCase{"no name saved", 1, std::nullopt, {"Card A", "Scanner"}, 1},
+        CSavedCardCase{"the default device", -1, "Scanner", {"Card A", "Scanner"}, -1}));
+
 TEST_F(StartupTest, CancelPathsSaveNothing) {
   Start();
   window.slider = 12;
