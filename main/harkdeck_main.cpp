@@ -52,14 +52,15 @@ class CNoSoundDevices final : public ISoundDevices {
 };
 #endif
 
+// A build tree keeps the page beside the executable; an installed program
+// finds it in its documentation folder.
 std::string HelpPage() {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::path installed =
-      fs::canonical(fs::path("/proc/self/exe"), error).parent_path().parent_path() /
-      "share/doc/harkdeck/harkdeck.html";
-  if (!error && fs::exists(installed, error)) return installed.string();
-  return std::string(HARKDECK_SOURCE_DIR) + "/res/help/harkdeck.html";
+  const fs::path folder = fs::canonical(fs::path("/proc/self/exe"), error).parent_path();
+  const fs::path beside = folder / "harkdeck.html";
+  if (fs::exists(beside, error)) return beside.string();
+  return (folder / HARKDECK_DOC_FROM_BIN / "harkdeck.html").lexically_normal().string();
 }
 
 #ifdef HARKDECK_QT

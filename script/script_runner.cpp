@@ -63,7 +63,7 @@ void CHarkdeckDlg::RunScript() {
       return;
   }
   // The line is text: a NUL byte ends it.
-  const std::string line(piece.c_str());
+  const std::string line = piece.substr(0, piece.find('\0'));
 
   bool handled = line.size() < 3 || line[0] == ';';
 

@@ -86,7 +86,7 @@ bool RepairRecording(const std::string& wavePath, const std::string& timePath, b
   } else {
     for (std::string step : steps) {
       if (dryRun) {
-        step = "Would " + step;
+        step.insert(0, "Would ");
       } else {
         step[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(step[0])));
       }

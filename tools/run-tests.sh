@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Harkdeck twice (plain and with AddressSanitizer + UBSan) and runs every test in both.
+# Builds Harkdeck twice (plain and with AddressSanitizer + UBSan) and runs every test in both,
+# then the unit, system and end-to-end suites once more under ThreadSanitizer, then fuzzes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -13,6 +14,16 @@ for config in release asan; do
   cmake --build "$dir"
   (cd "$dir" && ctest --output-on-failure --timeout 300)
 done
+
+# The sound server's thread and the simulated card's pacing thread both touch
+# the recorder's data. Qt is not instrumented, so the window and its tests are
+# left out; reports inside libpulse alone are suppressed (tools/tsan.supp).
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARKDECK_WERROR=ON \
+  -DHARKDECK_TSAN=ON -DHARKDECK_GUI=OFF > /dev/null
+cmake --build build-tsan --target harkdeck_unit_tests harkdeck_system_tests harkdeck_e2e_tests
+(cd build-tsan &&
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tools/tsan.supp" \
+    ctest --output-on-failure --timeout 300 -L 'unit|system|e2e')
 
 # Every reader of outside input, fuzzed for a bounded time.
 tools/run-fuzz.sh 12

@@ -77,17 +77,19 @@ CProgramRun::~CProgramRun() {
     waitpid(m_pid, nullptr, 0);
   }
   if (m_terminal >= 0) {
-    close(m_terminal);
+    // The reader stops before its descriptor is closed, so it never reads a
+    // descriptor number that has been given to another file.
+    m_closing = true;
     m_reader.join();
+    close(m_terminal);
   }
 }
 
 void CProgramRun::ReadTerminal() {
   char buffer[4096];
-  for (;;) {
+  while (!m_closing) {
     pollfd fd{m_terminal, POLLIN, 0};
     if (poll(&fd, 1, 100) < 0) return;
-    if ((fd.revents & POLLNVAL) != 0) return;
     if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     const ssize_t got = read(m_terminal, buffer, sizeof buffer);
     if (got <= 0) return;

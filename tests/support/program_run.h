@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -49,6 +50,7 @@ class CProgramRun {
   pid_t m_pid = -1;
   int m_terminal = -1;
   std::thread m_reader;
+  std::atomic<bool> m_closing{false};
   std::mutex m_mutex;
   std::string m_screen;
 };

@@ -60,7 +60,7 @@ class ConsoleRecordingTest : public ::testing::Test {
   // A script that records from `startIn` to `endIn` seconds from now.
   fs::path WriteScript(bool vox, int startIn, int endIn) {
     const std::time_t now = std::time(nullptr);
-    const fs::path path = home / "record.txt";
+    fs::path path = home / "record.txt";
     std::ofstream(path) << "; one recording\n"
                         << "begin: " << UtcScriptTime(now + startIn) << "\n"
                         << "end: " << UtcScriptTime(now + endIn) << "\n"

@@ -20,6 +20,7 @@
 #include "tests/support/pcm_wave.h"
 #include "tests/support/program_run.h"
 #include "tests/support/recording_on_disk.h"
+#include "tests/support/test_seed.h"
 
 namespace harkdeck::test {
 namespace {
@@ -80,7 +81,7 @@ struct CRun {
 
 class CrashConsistencyTest : public ::testing::Test {
  protected:
-  CrashConsistencyTest() : random(std::random_device{}()) {
+  CrashConsistencyTest() : seed(TestSeed()), random(seed) {
     base = fs::temp_directory_path() /
            ("harkdeck-crash-" + std::to_string(getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -139,13 +140,15 @@ class CrashConsistencyTest : public ::testing::Test {
     return runs;
   }
 
-  static std::string Describe(const CRun& run) {
+  std::string Describe(const CRun& run) const {
     return run.home.filename().string() + " signalled " + std::to_string(run.killAfter) +
-           " s after its wave file appeared; " + run.program->Errors();
+           " s after its wave file appeared (seed " + std::to_string(seed) + "); " +
+           run.program->Errors();
   }
 
   fs::path base;
   std::vector<std::uint8_t> input;
+  std::uint32_t seed;
   std::mt19937 random;
 };
 

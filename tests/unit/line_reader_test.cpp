@@ -27,7 +27,7 @@ class LineReaderTest : public ::testing::Test {
   ~LineReaderTest() override { std::filesystem::remove_all(m_folder); }
 
   std::string Write(const std::string& bytes) {
-    const auto path = (m_folder / "script.txt").string();
+    auto path = (m_folder / "script.txt").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
   }

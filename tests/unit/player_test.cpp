@@ -127,6 +127,7 @@ TEST_F(PlayerTest, ProvisionalSizesPlayToThePhysicalEnd) {
 TEST_F(PlayerTest, FourByteTimeFileGivesWidenedTimes) {
   // Pre-1970 stamps stay negative when widened.
   std::vector<Time64> times;
+  times.reserve(12);
   for (int k = 0; k < 12; ++k) times.push_back(k < 5 ? -100 + k : 1'600'000'000 + k);
   WriteWave(Path("old.wav"), BlockAudio(12));
   WriteTimes(Path("old.tim"), times, 4);

@@ -47,6 +47,7 @@ class ToolExportTest : public CToolTest {
     exported.time.Close();
     EXPECT_EQ(BlockNumbersIn(folder.ReadBytes("out/" + name + ".wav")), blocks);
     std::vector<Time64> stamps;
+    stamps.reserve(blocks.size());
     for (const std::int64_t k : blocks) stamps.push_back(sourceStamps[k]);
     EXPECT_EQ(RecordsIn(folder.ReadBytes("out/" + name + ".tim")), stamps);
   }
