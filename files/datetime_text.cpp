@@ -1,5 +1,7 @@
 #include "files/datetime_text.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <stdexcept>
@@ -48,6 +50,50 @@ Time64 LocalTimeFromFields(int year, int month, int day, int hour, int minute, i
     throw std::invalid_argument("The date must lie between the years 1970 and 3000.");
   }
   return static_cast<Time64>(result);
+}
+
+namespace {
+
+long OffsetAt(Time64 t) {
+  std::tm fields{};
+  return BreakDownLocalTime(t, fields) ? fields.tm_gmtoff : 0;
+}
+
+bool HasFields(Time64 t, const CDateTimeFields& wanted) {
+  std::tm f{};
+  return BreakDownLocalTime(t, f) && f.tm_year + 1900 == wanted.year &&
+         f.tm_mon + 1 == wanted.month && f.tm_mday == wanted.day && f.tm_hour == wanted.hour &&
+         f.tm_min == wanted.minute && f.tm_sec == wanted.second;
+}
+
+}  // namespace
+
+std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields) {
+  using namespace std::chrono;
+  const year_month_day date{year{fields.year}, month{static_cast<unsigned>(fields.month)},
+                            day{static_cast<unsigned>(fields.day)}};
+  std::vector<Time64> times;
+  if (!date.ok()) return times;
+  // The fields read as UTC; each offset in force within a day and a half of
+  // that gives one candidate, kept when it breaks down to the fields again.
+  const Time64 asUtc = sys_days{date}.time_since_epoch().count() * Time64{86400} +
+                       SpanFromFields(0, fields.hour, fields.minute, fields.second);
+  for (const Time64 probe : {-36 * 3600, -12 * 3600, 0, 12 * 3600, 36 * 3600}) {
+    const Time64 candidate = asUtc - OffsetAt(asUtc + probe);
+    const bool known = std::find(times.begin(), times.end(), candidate) != times.end();
+    if (!known && HasFields(candidate, fields)) times.push_back(candidate);
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+bool IsAmbiguousLocalTime(Time64 t) {
+  const long offset = OffsetAt(t);
+  if (OffsetAt(t - 86400) == offset && OffsetAt(t + 86400) == offset) return false;
+  std::tm f{};
+  if (!BreakDownLocalTime(t, f)) return false;
+  return LocalTimesOf({f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec})
+             .size() > 1;
 }
 
 std::int64_t SpanFromFields(int days, int hours, int minutes, int seconds) {

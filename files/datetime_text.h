@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/time_value.h"
 
@@ -11,6 +12,10 @@ namespace harkdeck {
 
 // The last second that the local-time breakdown handles: 3001-01-01 07:59:59 UTC.
 inline constexpr Time64 kLatestLocalTime = 32535244799;
+
+// A time record is a date-time when it lies in the range the local-time
+// breakdown handles.
+inline bool IsDateTime(Time64 t) { return t >= 0 && t <= kLatestLocalTime; }
 
 // Local calendar fields of t; false below 0 and above kLatestLocalTime.
 bool BreakDownLocalTime(Time64 t, std::tm& fields);
@@ -53,6 +58,14 @@ struct CTimeOfDayFields {
   int minute = 0;
   int second = 0;
 };
+
+// Every instant whose local date-time is these fields, earliest first: none
+// for a date that does not exist or a time the clock skips when daylight
+// saving begins, two in the hour repeated when it ends.
+std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields);
+
+// True when the local date-time of t comes twice, in a repeated hour.
+bool IsAmbiguousLocalTime(Time64 t);
 
 // The accepted text forms, read by scanf's rules: "%d-%d-%d %d:%d:%d",
 // "%d %d:%d:%d" and "%d:%d:%d". Nothing unless every number of the form was

@@ -36,8 +36,6 @@ bool OpenExisting(const std::string& path, CByteFile::CMode mode, CByteFile& fil
 
 std::int64_t CRecording::DatedBlocks() const { return std::min(Blocks(), Records()); }
 
-bool IsDateTime(Time64 t) { return t >= 0 && t <= kLatestLocalTime; }
-
 bool OpenRecording(const std::string& wavePath, const std::string& timePath, CByteFile::CMode mode,
                    CTimeFileNeed need, CRecording& recording, std::string& error) {
   recording.wavePath = wavePath;
@@ -66,8 +64,8 @@ bool OpenRecording(const std::string& wavePath, const std::string& timePath, CBy
   if (!OpenExisting(recording.timePath, mode, recording.time, error)) return false;
   recording.hasTimeFile = true;
   recording.timeBytes = recording.time.Length();
-  recording.recordSize = TimeRecordSizeFor(static_cast<std::uint64_t>(recording.waveBytes),
-                                           static_cast<std::uint64_t>(recording.timeBytes));
+  recording.recordSize =
+      TimeRecordSizeOf(recording.time, wavePath, static_cast<std::uint64_t>(recording.waveBytes));
   return true;
 }
 
