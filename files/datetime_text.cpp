@@ -52,12 +52,12 @@ Time64 LocalTimeFromFields(int year, int month, int day, int hour, int minute, i
   return static_cast<Time64>(result);
 }
 
-namespace {
-
-long OffsetAt(Time64 t) {
+long UtcOffsetAt(Time64 t) {
   std::tm fields{};
   return BreakDownLocalTime(t, fields) ? fields.tm_gmtoff : 0;
 }
+
+namespace {
 
 bool HasFields(Time64 t, const CDateTimeFields& wanted) {
   std::tm f{};
@@ -79,7 +79,7 @@ std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields) {
   const Time64 asUtc = sys_days{date}.time_since_epoch().count() * Time64{86400} +
                        SpanFromFields(0, fields.hour, fields.minute, fields.second);
   for (const Time64 probe : {-36 * 3600, -12 * 3600, 0, 12 * 3600, 36 * 3600}) {
-    const Time64 candidate = asUtc - OffsetAt(asUtc + probe);
+    const Time64 candidate = asUtc - UtcOffsetAt(asUtc + probe);
     const bool known = std::find(times.begin(), times.end(), candidate) != times.end();
     if (!known && HasFields(candidate, fields)) times.push_back(candidate);
   }
@@ -88,8 +88,8 @@ std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields) {
 }
 
 bool IsAmbiguousLocalTime(Time64 t) {
-  const long offset = OffsetAt(t);
-  if (OffsetAt(t - 86400) == offset && OffsetAt(t + 86400) == offset) return false;
+  const long offset = UtcOffsetAt(t);
+  if (UtcOffsetAt(t - 86400) == offset && UtcOffsetAt(t + 86400) == offset) return false;
   std::tm f{};
   if (!BreakDownLocalTime(t, f)) return false;
   return LocalTimesOf({f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec})
@@ -119,12 +119,14 @@ std::string FormatDuration(std::int64_t seconds) {
   return text;
 }
 
-std::optional<CDateTimeFields> ParseDateTimeText(const char* text) {
+std::optional<CDateTimeFields> ParseDateTimeText(const char* text, std::size_t* used) {
   CDateTimeFields f;
-  if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &f.year, &f.month, &f.day, &f.hour, &f.minute,
-                  &f.second) != 6) {
+  int end = 0;
+  if (std::sscanf(text, "%d-%d-%d %d:%d:%d%n", &f.year, &f.month, &f.day, &f.hour, &f.minute,
+                  &f.second, &end) != 6) {
     return std::nullopt;
   }
+  if (used) *used = static_cast<std::size_t>(end);
   return f;
 }
 

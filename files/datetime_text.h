@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -64,13 +65,17 @@ struct CTimeOfDayFields {
 // saving begins, two in the hour repeated when it ends.
 std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields);
 
+// Seconds east of UTC of the local time at t; 0 when t cannot be broken down.
+long UtcOffsetAt(Time64 t);
+
 // True when the local date-time of t comes twice, in a repeated hour.
 bool IsAmbiguousLocalTime(Time64 t);
 
 // The accepted text forms, read by scanf's rules: "%d-%d-%d %d:%d:%d",
 // "%d %d:%d:%d" and "%d:%d:%d". Nothing unless every number of the form was
-// read; text after the last number is ignored.
-std::optional<CDateTimeFields> ParseDateTimeText(const char* text);
+// read; text after the last number is ignored, and its start is stored in
+// *used when given.
+std::optional<CDateTimeFields> ParseDateTimeText(const char* text, std::size_t* used = nullptr);
 std::optional<CSpanFields> ParseDurationText(const char* text);
 std::optional<CTimeOfDayFields> ParseTimeOfDayText(const char* text);
 

@@ -23,18 +23,13 @@ std::string RefusalOf(const CRecording& recording) {
            std::to_string(kMostAudioBytes) + ")." + nothingDone +
            " It plays as it is; export cuts it into shorter recordings.";
   }
-  const bool provisional = recording.audioBytesField == kProvisionalAudioBytes &&
-                           recording.riffSize == kProvisionalAudioBytes + kRiffSizeOverAudio;
-  if (provisional) return {};
+  // A killed recording keeps the provisional audio size, and a final header
+  // that failed half-way may have its RIFF size alone.
+  if (recording.audioBytesField == kProvisionalAudioBytes) return {};
   if (recording.audioBytesField < recording.AudioBytes()) {
     return recording.wavePath + " is not a Harkdeck recording: its header says the audio ends " +
            std::to_string(recording.audioBytesField) + " bytes in, before the file does (" +
            std::to_string(recording.AudioBytes()) + "), so another chunk follows." + nothingDone;
-  }
-  if (recording.riffSize != recording.audioBytesField + kRiffSizeOverAudio) {
-    return recording.wavePath + " is not a Harkdeck recording: its RIFF size " +
-           std::to_string(recording.riffSize) + " does not fit its audio size " +
-           std::to_string(recording.audioBytesField) + "." + nothingDone;
   }
   return {};
 }

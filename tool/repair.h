@@ -28,8 +28,7 @@ struct CRepairPlan {
 // and time records past the last block (or a record cut short) are dropped.
 // Refused: a wave file without its time file, a header whose sizes are final
 // and say the audio ends before the file does (another chunk follows: not a
-// recording of ours) or do not fit each other, and more audio than a header
-// can size.
+// recording of ours), and more audio than a header can size.
 CRepairPlan PlanRepair(const CRecording& recording);
 
 // One line per step, in words.

@@ -1,6 +1,9 @@
 #include "tool/tool_options.h"
 
+#include <algorithm>
+#include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "files/datetime_text.h"
 
@@ -16,21 +19,73 @@ CToolCommand CommandNamed(const std::string& name) {
   return CToolCommand::kNone;
 }
 
-// A local date-time in the accepted form, or a message in error.
+// An offset from UTC as the index shows it, "+0200" or "-0430", in seconds.
+std::optional<long> OffsetFromText(const std::string& text) {
+  if (text.size() != 5 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  }
+  const long hours = std::stol(text.substr(1, 2));
+  const long minutes = std::stol(text.substr(3, 2));
+  if (minutes > 59) return std::nullopt;
+  return (text[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
+
+std::string WithOffset(const std::string& dateTime, Time64 t) {
+  std::tm fields{};
+  char offset[16] = "";
+  if (BreakDownLocalTime(t, fields)) std::strftime(offset, sizeof offset, " %z", &fields);
+  return dateTime + offset;
+}
+
+// A local date-time in the accepted form, with the offset from UTC after it
+// where the clock shows it twice, or a message in error.
 std::optional<Time64> DateTimeArgument(const std::string& option, const std::string& text,
                                        std::string& error) {
-  const auto fields = ParseDateTimeText(text.c_str());
-  if (!fields) {
-    error = option + " wants a date-time such as \"2026-07-03 14:05:00\", not \"" + text + "\".";
+  const std::string example = option + " wants a date-time such as \"2026-07-03 14:05:00\"";
+  std::size_t used = 0;
+  const auto fields = ParseDateTimeText(text.c_str(), &used);
+  std::string rest = text.substr(std::min(used, text.size()));
+  rest.erase(0, rest.find_first_not_of(' '));
+  const std::optional<long> offset = OffsetFromText(rest);
+  if (!fields || (!rest.empty() && !offset)) {
+    error = example + ", not \"" + text + "\".";
     return std::nullopt;
   }
   try {
-    return LocalTimeFromFields(fields->year, fields->month, fields->day, fields->hour,
-                               fields->minute, fields->second);
+    LocalTimeFromFields(fields->year, fields->month, fields->day, fields->hour, fields->minute,
+                        fields->second);
   } catch (const std::invalid_argument& invalid) {
     error = option + " \"" + text + "\": " + invalid.what();
     return std::nullopt;
   }
+  const std::vector<Time64> times = LocalTimesOf(*fields);
+  const std::string dateTime = text.substr(0, used);
+  if (times.empty()) {
+    const bool dayExists =
+        !LocalTimesOf({fields->year, fields->month, fields->day, 12, 0, 0}).empty() ||
+        !LocalTimesOf({fields->year, fields->month, fields->day, 0, 0, 0}).empty();
+    error = option + " \"" + text + "\" does not exist: " +
+            (dayExists ? "the clocks skip that time when daylight saving begins. Name a time "
+                         "before or after the change."
+                       : "that month has no day " + std::to_string(fields->day) + ".");
+    return std::nullopt;
+  }
+  for (const Time64 t : times) {
+    if (offset ? UtcOffsetAt(t) == *offset : times.size() == 1) return t;
+  }
+  if (times.size() > 1) {
+    error = option + " \"" + text + "\" " +
+            (offset ? "has neither of the offsets"
+                    : "comes twice, as the clocks go back when "
+                      "daylight saving ends") +
+            ": name the first as \"" + WithOffset(dateTime, times.front()) +
+            "\" or the second as \"" + WithOffset(dateTime, times.back()) + "\".";
+  } else {
+    error = option + " \"" + text + "\": the offset from UTC then is " +
+            WithOffset("", times.front()).substr(1) + "; leave it out.";
+  }
+  return std::nullopt;
 }
 
 bool LooksLikeDateOnly(const std::string& text) {
@@ -110,6 +165,8 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
         if (!hasValue && LooksLikeDateOnly(value) && at < arguments.size() &&
             LooksLikeTimeOfDay(arguments[at])) {
           value += " " + arguments[at++];
+          if (at < arguments.size() && OffsetFromText(arguments[at]))
+            value += " " + arguments[at++];
         }
         const auto time = DateTimeArgument(argument, value, options.error);
         (argument == "--from" ? options.range.from : options.range.to) = time;

@@ -151,7 +151,6 @@ TEST_F(ToolRepairTest, FilesThatAreNotRecordingsOfOursAreRefusedBeforeAnyWrite) 
       {"a chunk after the audio", true, false, chunk, 829, "another chunk follows"},
       {"a chunk after the audio, no time file", false, false, chunk, 829, "No time file"},
       {"a killed recording without its time file", false, true, "", 0, "No time file"},
-      {"sizes that do not fit each other", true, false, "", 100, "does not fit its audio size"},
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.what);
