@@ -124,8 +124,25 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
     options.error = option + " belongs to " + owner + ".";
   };
 
+  auto takeFile = [&](const std::string& name) {
+    if (options.wavePath.empty()) {
+      options.wavePath = name;
+    } else {
+      options.error = "One wave file at a time: \"" + name + "\" is one too many.";
+    }
+  };
+  // After "--" everything is a file name, even one that starts with "-".
+  bool onlyFiles = false;
   while (at < arguments.size() && options.error.empty()) {
     std::string argument = arguments[at++];
+    if (!onlyFiles && argument == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    if (onlyFiles) {
+      takeFile(argument);
+      continue;
+    }
     std::string value;
     bool hasValue = false;
     if (argument.rfind("--", 0) == 0) {
@@ -191,10 +208,8 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
       }
     } else if (argument.size() > 1 && argument[0] == '-') {
       options.error = "Unknown option " + argument + ".";
-    } else if (!options.wavePath.empty()) {
-      options.error = "One wave file at a time: \"" + argument + "\" is one too many.";
     } else {
-      options.wavePath = argument;
+      takeFile(argument);
     }
   }
   if (!options.error.empty() || options.help) return options;
