@@ -228,11 +228,14 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string ToolUsageText() {
-  return R"(Usage: harkdeck-tool COMMAND [OPTIONS] WAVE-FILE
+  return R"(Usage: harkdeck-tool COMMAND [OPTIONS] [--] WAVE-FILE
 
 Lists, cuts out and repairs Harkdeck recordings (a wave file and the time file
 beside it that dates every 0.2 s block), without a window or a sound server.
-Date-times are local time.
+Date-times are local time; one that the clock shows twice (the hour repeated
+when daylight saving ends) carries its offset from UTC:
+"2026-10-25 02:30:00 +0200". The width of the time records (8 bytes, or 4 in
+older recordings) is read from the records themselves.
 
 Commands:
   index WAVE-FILE   The transmissions: runs of blocks whose time records step by
@@ -251,15 +254,24 @@ Commands:
                     The first second to export (default: the start).
       --to "YYYY-MM-DD hh:mm:ss"
                     The first second not to export (default: the end).
+                    A date-time that does not exist (a day past the end of
+                    its month, a time the clock skips) is refused, and so is
+                    one the clock shows twice unless its offset follows:
+                    "2026-10-25 02:30:00 +0100" is the second of the two.
       --each        Every transmission to a recording of its own.
       --out FOLDER  Where the recordings go (default: the current folder).
-                    Existing files are never overwritten.
+                    Existing files are never overwritten: a name that is
+                    taken gets "-2", "-3"... as recordings do.
   repair WAVE-FILE  Mends a recording that never ended (the program was killed,
                     the power failed): cuts a partial last block, sets the
                     header's sizes to match the audio, drops time records past
-                    the last block and says how many blocks lack one. Writes
-                    nothing when nothing is wrong, and refuses files that are
-                    not Harkdeck recordings.
+                    the last block and says how many blocks lack one. Decides
+                    and says everything before it writes, and writes nothing
+                    when nothing is wrong. Refuses, writing nothing, a file
+                    that is not a Harkdeck recording (its header's sizes are
+                    final and end the audio before the file: another chunk
+                    follows), a wave file without its time file, and more
+                    audio than a wave header can size.
       --dry-run     Says what it would do and writes nothing.
   info WAVE-FILE    Header fields, blocks, time records and their width, first
                     and last date-time, gaps over a minute, clock steps back.
@@ -269,9 +281,12 @@ Every command:
                     "wav" in it made "tim").
   --help            This text.
   --version         The version.
+  --                Everything after it is the wave file, even a name that
+                    starts with "-".
 
-Exit status: 0 done; 1 the recording is foreign, damaged, missing or in use, or
-nothing could be written; 2 the command line is wrong.
+Exit status: 0 done; 1 the recording is foreign, damaged, missing or in use,
+repair refused it, or nothing (or not all of the output) could be written;
+2 the command line is wrong.
 )";
 }
 
