@@ -1,7 +1,6 @@
 #include "files/time_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
