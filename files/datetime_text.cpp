@@ -1,7 +1,9 @@
 #include "files/datetime_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -25,7 +27,9 @@ void RequireInRange(int value, int low, int high, const char* what) {
 // does not fit an int (4294967304 reads as 8); strtol, whose rules %d shares,
 // says so, and such a text is refused as if it did not match.
 template <std::size_t N>
-std::optional<std::array<int, N>> ScanNumbers(const char* text, std::string_view form) {
+std::optional<std::array<int, N>> ScanNumbers(const char* text, std::string_view form,
+                                              std::size_t* used = nullptr) {
+  const char* const start = text;
   std::array<int, N> numbers{};
   std::size_t literal = 0;
   for (int& number : numbers) {
@@ -42,6 +46,7 @@ std::optional<std::array<int, N>> ScanNumbers(const char* text, std::string_view
     number = static_cast<int>(value);
     text += stop;
   }
+  if (used != nullptr) *used = static_cast<std::size_t>(text - start);
   return numbers;
 }
 
@@ -80,6 +85,50 @@ Time64 LocalTimeFromFields(int year, int month, int day, int hour, int minute, i
   return static_cast<Time64>(result);
 }
 
+long UtcOffsetAt(Time64 t) {
+  std::tm fields{};
+  return BreakDownLocalTime(t, fields) ? fields.tm_gmtoff : 0;
+}
+
+namespace {
+
+bool HasFields(Time64 t, const CDateTimeFields& wanted) {
+  std::tm f{};
+  return BreakDownLocalTime(t, f) && f.tm_year + 1900 == wanted.year &&
+         f.tm_mon + 1 == wanted.month && f.tm_mday == wanted.day && f.tm_hour == wanted.hour &&
+         f.tm_min == wanted.minute && f.tm_sec == wanted.second;
+}
+
+}  // namespace
+
+std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields) {
+  using namespace std::chrono;
+  const year_month_day date{year{fields.year}, month{static_cast<unsigned>(fields.month)},
+                            day{static_cast<unsigned>(fields.day)}};
+  std::vector<Time64> times;
+  if (!date.ok()) return times;
+  // The fields read as UTC; each offset in force within a day and a half of
+  // that gives one candidate, kept when it breaks down to the fields again.
+  const Time64 asUtc = sys_days{date}.time_since_epoch().count() * Time64{86400} +
+                       SpanFromFields(0, fields.hour, fields.minute, fields.second);
+  for (const Time64 probe : {-36 * 3600, -12 * 3600, 0, 12 * 3600, 36 * 3600}) {
+    const Time64 candidate = asUtc - UtcOffsetAt(asUtc + probe);
+    const bool known = std::find(times.begin(), times.end(), candidate) != times.end();
+    if (!known && HasFields(candidate, fields)) times.push_back(candidate);
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+bool IsAmbiguousLocalTime(Time64 t) {
+  const long offset = UtcOffsetAt(t);
+  if (UtcOffsetAt(t - 86400) == offset && UtcOffsetAt(t + 86400) == offset) return false;
+  std::tm f{};
+  if (!BreakDownLocalTime(t, f)) return false;
+  return LocalTimesOf({f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec})
+             .size() > 1;
+}
+
 std::int64_t SpanFromFields(int days, int hours, int minutes, int seconds) {
   return ((static_cast<std::int64_t>(days) * 24 + hours) * 60 + minutes) * 60 + seconds;
 }
@@ -103,8 +152,8 @@ std::string FormatDuration(std::int64_t seconds) {
   return text;
 }
 
-std::optional<CDateTimeFields> ParseDateTimeText(const char* text) {
-  const auto n = ScanNumbers<6>(text, "%d-%d-%d %d:%d:%d");
+std::optional<CDateTimeFields> ParseDateTimeText(const char* text, std::size_t* used) {
+  const auto n = ScanNumbers<6>(text, "%d-%d-%d %d:%d:%d", used);
   if (!n) return std::nullopt;
   return CDateTimeFields{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/time_value.h"
 
@@ -11,6 +13,10 @@ namespace harkdeck {
 
 // The last second that the local-time breakdown handles: 3001-01-01 07:59:59 UTC.
 inline constexpr Time64 kLatestLocalTime = 32535244799;
+
+// A time record is a date-time when it lies in the range the local-time
+// breakdown handles.
+inline bool IsDateTime(Time64 t) { return t >= 0 && t <= kLatestLocalTime; }
 
 // Local calendar fields of t; false below 0 and above kLatestLocalTime.
 bool BreakDownLocalTime(Time64 t, std::tm& fields);
@@ -54,10 +60,22 @@ struct CTimeOfDayFields {
   int second = 0;
 };
 
+// Every instant whose local date-time is these fields, earliest first: none
+// for a date that does not exist or a time the clock skips when daylight
+// saving begins, two in the hour repeated when it ends.
+std::vector<Time64> LocalTimesOf(const CDateTimeFields& fields);
+
+// Seconds east of UTC of the local time at t; 0 when t cannot be broken down.
+long UtcOffsetAt(Time64 t);
+
+// True when the local date-time of t comes twice, in a repeated hour.
+bool IsAmbiguousLocalTime(Time64 t);
+
 // The accepted text forms, read by scanf's rules: "%d-%d-%d %d:%d:%d",
 // "%d %d:%d:%d" and "%d:%d:%d". Nothing unless every number of the form was
-// read and fits an int; text after the last number is ignored.
-std::optional<CDateTimeFields> ParseDateTimeText(const char* text);
+// read and fits an int; text after the last number is ignored, and its start
+// is stored in *used when given.
+std::optional<CDateTimeFields> ParseDateTimeText(const char* text, std::size_t* used = nullptr);
 std::optional<CSpanFields> ParseDurationText(const char* text);
 std::optional<CTimeOfDayFields> ParseTimeOfDayText(const char* text);
 

@@ -1,7 +1,11 @@
 #include "files/time_file.h"
 
 #include <algorithm>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
 
+#include "files/datetime_text.h"
 #include "files/little_endian.h"
 #include "files/wave_format.h"
 
@@ -14,6 +18,93 @@ int TimeRecordSizeFor(std::uint64_t waveBytes, std::uint64_t timeBytes) {
   if (timeBytes == 0) return waveBytes > 0 ? kShortTimeRecordBytes : kLongTimeRecordBytes;
   const double quotient = static_cast<double>(waveBytes) / static_cast<double>(timeBytes);
   return quotient > 412.0 ? kShortTimeRecordBytes : kLongTimeRecordBytes;
+}
+
+namespace {
+
+// Records looked at: enough to see steps between blocks, few enough to read
+// in one go.
+constexpr std::size_t kProbeBytes = 64 * kLongTimeRecordBytes;
+// A clock set back (daylight saving, a correction) steps back by hours; the
+// high half of an 8-byte record read as a record of its own steps back by
+// decades.
+constexpr Time64 kLongestStepBack = 86400;
+// A Vox recording's first block may come well after its begin time.
+constexpr Time64 kLatestFirstBlock = 86400;
+constexpr Time64 kEarliestFirstBlock = -60;
+
+// The records of one width in bytes pass when there is one at least, each is
+// a date-time and none steps back by more than a clock does.
+bool PassesAs(const std::vector<unsigned char>& bytes, int recordSize) {
+  const std::size_t records = bytes.size() / static_cast<std::size_t>(recordSize);
+  if (records == 0) return false;
+  Time64 previous = 0;
+  for (std::size_t i = 0; i < records; ++i) {
+    const Time64 t = DecodeTimeRecord(bytes.data() + i * recordSize, recordSize);
+    if (!IsDateTime(t) || (i > 0 && previous - t > kLongestStepBack)) return false;
+    previous = t;
+  }
+  return true;
+}
+
+// The begin time in a recording's name, "MMDDhhmmss" with anything after it,
+// as calendar fields without a year.
+std::optional<CDateTimeFields> BeginFieldsInName(const std::string& wavePath) {
+  const std::size_t nameStart = wavePath.rfind('/') + 1;  // npos + 1 is 0
+  constexpr std::size_t kDigits = 10;
+  if (wavePath.size() < nameStart + kDigits) return std::nullopt;
+  int values[5];
+  for (int field = 0; field < 5; ++field) {
+    const char high = wavePath[nameStart + 2 * field];
+    const char low = wavePath[nameStart + 2 * field + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
+    values[field] = (high - '0') * 10 + (low - '0');
+  }
+  return CDateTimeFields{0, values[0], values[1], values[2], values[3], values[4]};
+}
+
+// The first record, of a width that holds one, lies at or shortly after the name's begin time in
+// the year of the record or the one before it (a recording begun on New Year's Eve).
+bool FirstRecordFitsName(const std::vector<unsigned char>& bytes, int recordSize,
+                         const CDateTimeFields& begin) {
+  if (bytes.size() < static_cast<std::size_t>(recordSize)) return false;
+  const Time64 first = DecodeTimeRecord(bytes.data(), recordSize);
+  std::tm fields{};
+  if (!BreakDownLocalTime(first, fields)) return false;
+  for (const int year : {fields.tm_year + 1900, fields.tm_year + 1899}) {
+    try {
+      const Time64 named =
+          LocalTimeFromFields(year, begin.month, begin.day, begin.hour, begin.minute, begin.second);
+      const Time64 after = first - named;
+      if (after >= kEarliestFirstBlock && after <= kLatestFirstBlock) return true;
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int TimeRecordSizeOf(CByteFile& timeFile, const std::string& wavePath, std::uint64_t waveBytes) {
+  const std::int64_t timeBytes = timeFile.Length();
+  std::vector<unsigned char> bytes(kProbeBytes);
+  std::size_t held = 0;
+  if (timeBytes > 0 && timeFile.Seek(0, CByteFile::COrigin::kBegin) == 0) {
+    held = timeFile.Read(bytes.data(), bytes.size());
+  }
+  timeFile.Seek(0, CByteFile::COrigin::kBegin);
+  bytes.resize(held);
+  const bool passesLong = PassesAs(bytes, kLongTimeRecordBytes);
+  const bool passesShort = PassesAs(bytes, kShortTimeRecordBytes);
+  if (passesLong != passesShort) return passesLong ? kLongTimeRecordBytes : kShortTimeRecordBytes;
+  const auto begin = BeginFieldsInName(wavePath);
+  if (begin && !bytes.empty()) {
+    const bool fitsLong = FirstRecordFitsName(bytes, kLongTimeRecordBytes, *begin);
+    const bool fitsShort = FirstRecordFitsName(bytes, kShortTimeRecordBytes, *begin);
+    if (fitsLong != fitsShort) return fitsLong ? kLongTimeRecordBytes : kShortTimeRecordBytes;
+  }
+  return TimeRecordSizeFor(waveBytes,
+                           static_cast<std::uint64_t>(std::max<std::int64_t>(timeBytes, 0)));
 }
 
 bool WriteTimeRecord(CByteFile& file, Time64 time) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "files/byte_file.h"
@@ -13,9 +14,21 @@ namespace harkdeck {
 inline constexpr int kLongTimeRecordBytes = 8;
 inline constexpr int kShortTimeRecordBytes = 4;
 
-// Record width of a time file from the sizes of the two files: a wave file
-// more than 412 times the size of its time file (an empty time file beside a
-// non-empty wave file included) has the older 4-byte records, any other 8-byte.
+// Record width of a time file from what it holds. Records of the right width
+// are date-times that step forward by about a block (0 or 1 s, never back by
+// more than a day); the wrong width reads the zero high half of 8-byte
+// records as 1970 every other record, or joins two 4-byte records into no
+// date-time at all. When both widths pass or both fail, the one whose first
+// record falls on the begin time in the wave file's name (MMDDhhmmss[-N].wav,
+// local time, any year) is taken; when that does not tell either (an empty or
+// unreadable time file), the sizes of the two files decide. Reads from the
+// start of the file and leaves it at offset 0.
+int TimeRecordSizeOf(CByteFile& timeFile, const std::string& wavePath, std::uint64_t waveBytes);
+
+// The last resort of TimeRecordSizeOf, from the sizes of the two files alone:
+// a wave file more than 412 times the size of its time file (an empty time
+// file beside a non-empty wave file included) has the older 4-byte records,
+// any other 8-byte.
 int TimeRecordSizeFor(std::uint64_t waveBytes, std::uint64_t timeBytes);
 
 // Appends one 8-byte record. True only when all of it was written.

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     CByteFile file;
     if (file.Open(path, CByteFile::CMode::kRead)) {
-      const int width = TimeRecordSizeFor(waveBytes, static_cast<std::uint64_t>(file.Length()));
+      const int width = TimeRecordSizeOf(file, path, waveBytes);
       if (width != kLongTimeRecordBytes && width != kShortTimeRecordBytes) __builtin_trap();
       // The cursor reads exactly the whole records the file holds.
       CTimeRecordCursor cursor(file, width);

@@ -69,8 +69,7 @@ void CHarkdeckDlg::StartPlayback() {
   const std::string timePath = TimeFilePathFor(path);
   m_hasTimeFile = m_timeFile.Open(timePath, CByteFile::CMode::kRead) ? 1 : 0;
   if (m_hasTimeFile == 1) {
-    m_timeRecordSize =
-        TimeRecordSizeFor(FileSize(path).value_or(0), FileSize(timePath).value_or(0));
+    m_timeRecordSize = TimeRecordSizeOf(m_timeFile, path, FileSize(path).value_or(0));
     m_shortTimes = m_timeRecordSize == kShortTimeRecordBytes ? 1 : 0;
   }
   CWaveFormat format;

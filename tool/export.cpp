@@ -36,9 +36,10 @@ class CExportWriter {
     m_runFirst = 0;
     m_times.clear();
     if (const auto fault = m_writer.Create(m_folder, firstTime)) {
-      error = fault->PathAndReason() + (fault->step == CFileFault::CStep::kCreate
-                                            ? " cannot be created."
-                                            : " could not be written (disk full?).");
+      error = fault->PathAndReason() +
+              (fault->step == CFileFault::CStep::kCreate
+                   ? " cannot be created; name a folder you can write to with --out FOLDER."
+                   : " could not be written (disk full?).");
       return false;
     }
     return true;

@@ -7,14 +7,13 @@
 
 #include "files/datetime_text.h"
 #include "files/wave_header.h"
+#include "tool/json_writer.h"
 #include "tool/report_text.h"
 #include "tool/transmissions.h"
 
 namespace harkdeck {
 
 namespace {
-
-std::int64_t WaveOffset(std::int64_t block) { return kWaveHeaderBytes + block * kBlockBytes; }
 
 // Calls each with every transmission in order; false when the time file
 // could not be read to the end.
@@ -41,10 +40,8 @@ bool ForEachHour(CRecording& recording, const std::function<void(const CHourTalk
   return !reader.Failed();
 }
 
-std::string HourText(Time64 hourStart) { return DateTimeText(hourStart).substr(0, 16); }
-
-std::string JsonDateTime(const CRecordSummary& summary, Time64 t) {
-  return summary.blocks > 0 ? JsonString(DateTimeText(t)) : "null";
+nlohmann::ordered_json JsonDateTime(const CRecordSummary& summary, Time64 t) {
+  return summary.blocks > 0 ? nlohmann::ordered_json(DateTimeText(t)) : nullptr;
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -62,7 +59,7 @@ bool WriteText(CRecording& recording, const CRecordSummary& summary, std::ostrea
     char head[32];
     std::snprintf(head, sizeof head, "%6" PRId64 "  ", ++number);
     out << head << DateTimeText(t.start) << "  " << DateTimeText(t.end) << "  "
-        << Padded(BlockSecondsText(t.blocks), 8) << "  " << WaveOffset(t.firstBlock) << '\n';
+        << Padded(BlockSecondsText(t.blocks), 8) << "  " << BlockWaveOffset(t.firstBlock) << '\n';
   });
   out << "\nTalk time per hour\n";
   const bool readHours = ForEachHour(recording, [&](const CHourTalk& hour) {
@@ -91,39 +88,31 @@ bool WriteCsv(CRecording& recording, std::ostream& out) {
   return ForEachTransmission(recording, [&](const CTransmission& t) {
     out << ++number << ',' << DateTimeText(t.start) << ',' << DateTimeText(t.end) << ',' << t.start
         << ',' << t.end << ',' << BlockSecondsText(t.blocks) << ',' << t.firstBlock << ','
-        << t.blocks << ',' << WaveOffset(t.firstBlock) << ',' << BlockSecondsText(t.firstBlock)
+        << t.blocks << ',' << BlockWaveOffset(t.firstBlock) << ',' << BlockSecondsText(t.firstBlock)
         << '\n';
   });
 }
 
 bool WriteJson(CRecording& recording, const CRecordSummary& summary, std::ostream& out) {
-  out << "{\n  \"wave_file\": " << JsonString(recording.wavePath)
-      << ",\n  \"time_file\": " << JsonString(recording.timePath)
-      << ",\n  \"record_bytes\": " << recording.recordSize << ",\n  \"blocks\": " << summary.blocks
-      << ",\n  \"audio_seconds\": " << BlockSecondsText(summary.blocks)
-      << ",\n  \"earliest\": " << JsonDateTime(summary, summary.earliest)
-      << ",\n  \"latest\": " << JsonDateTime(summary, summary.latest)
-      << ",\n  \"span_seconds\": " << summary.latest - summary.earliest
-      << ",\n  \"clock_steps_back\": " << summary.stepsBack << ",\n  \"transmissions\": [";
-  const char* separator = "\n";
-  const bool read = ForEachTransmission(recording, [&](const CTransmission& t) {
-    out << separator << "    {\"start\": " << JsonString(DateTimeText(t.start))
-        << ", \"end\": " << JsonString(DateTimeText(t.end)) << ", \"start_time\": " << t.start
-        << ", \"end_time\": " << t.end << ", \"seconds\": " << BlockSecondsText(t.blocks)
-        << ", \"first_block\": " << t.firstBlock << ", \"blocks\": " << t.blocks
-        << ", \"wave_offset\": " << WaveOffset(t.firstBlock)
-        << ", \"audio_start\": " << BlockSecondsText(t.firstBlock) << "}";
-    separator = ",\n";
-  });
-  out << "\n  ],\n  \"talk_per_hour\": [";
-  separator = "\n";
-  const bool readHours = ForEachHour(recording, [&](const CHourTalk& hour) {
-    out << separator << "    {\"hour\": " << JsonString(HourText(hour.hourStart))
-        << ", \"hour_time\": " << hour.hourStart
-        << ", \"seconds\": " << BlockSecondsText(hour.blocks) << "}";
-    separator = ",\n";
-  });
-  out << "\n  ]\n}\n";
+  CJsonWriter json(out);
+  json.BeginObject();
+  json.Member("wave_file", recording.wavePath);
+  json.Member("time_file", recording.timePath);
+  json.Member("record_bytes", recording.recordSize);
+  json.Member("blocks", summary.blocks);
+  json.Member("audio_seconds", BlockSeconds(summary.blocks));
+  json.Member("earliest", JsonDateTime(summary, summary.earliest));
+  json.Member("latest", JsonDateTime(summary, summary.latest));
+  json.Member("span_seconds", summary.latest - summary.earliest);
+  json.Member("clock_steps_back", summary.stepsBack);
+  json.BeginArray("transmissions");
+  const bool read =
+      ForEachTransmission(recording, [&](const CTransmission& t) { json.Element(t); });
+  json.EndArray();
+  json.BeginArray("talk_per_hour");
+  const bool readHours = ForEachHour(recording, [&](const CHourTalk& hour) { json.Element(hour); });
+  json.EndArray();
+  json.EndObject();
   return read && readHours;
 }
 

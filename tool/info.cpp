@@ -2,6 +2,7 @@
 
 #include "files/datetime_text.h"
 #include "files/wave_header.h"
+#include "tool/repair.h"
 #include "tool/report_text.h"
 #include "tool/transmissions.h"
 
@@ -9,18 +10,22 @@ namespace harkdeck {
 
 namespace {
 
+// What the header's sizes are, and what repair does about them.
 std::string SizesVerdict(const CRecording& recording) {
+  const CRepairPlan plan = PlanRepair(recording);
+  const std::string repairs =
+      plan.refusal.empty() ? "repair sets them" : "repair refuses the file, see repair --dry-run";
   if (recording.audioBytesField == kProvisionalAudioBytes &&
       recording.riffSize == kProvisionalAudioBytes + kRiffSizeOverAudio &&
       recording.AudioBytes() != kProvisionalAudioBytes) {
-    return "provisional: the recording never ended; repair sets them";
+    return "provisional: the recording never ended; " + repairs;
   }
   if (recording.audioBytesField == recording.AudioBytes() &&
       recording.riffSize == recording.AudioBytes() + kRiffSizeOverAudio) {
     return "final";
   }
-  return "do not match the " + std::to_string(recording.AudioBytes()) +
-         " bytes of audio; repair sets them";
+  return "do not match the " + std::to_string(recording.AudioBytes()) + " bytes of audio; " +
+         repairs;
 }
 
 void WriteGapsAndSteps(CRecording& recording, std::ostream& out) {

@@ -1,6 +1,8 @@
 #include "tool/recording.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "files/datetime_text.h"
@@ -16,6 +18,10 @@ bool OpenExisting(const std::string& path, CByteFile::CMode mode, CByteFile& fil
                   std::string& error) {
   std::error_code code;
   const auto status = std::filesystem::status(path, code);
+  if (code && code != std::errc::no_such_file_or_directory) {
+    error = path + " cannot be reached: " + code.message() + ". Check the path and its links.";
+    return false;
+  }
   if (!std::filesystem::exists(status)) {
     error = path + ": no such file.";
     return false;
@@ -24,19 +30,25 @@ bool OpenExisting(const std::string& path, CByteFile::CMode mode, CByteFile& fil
     error = path + " is not a regular file.";
     return false;
   }
-  if (!file.Open(path, mode)) {
-    error = path + " cannot be opened: it is in use (a recording still running?) or not " +
-            (mode == CByteFile::CMode::kRead ? "readable." : "writable.");
-    return false;
+  if (file.Open(path, mode)) return true;
+  const bool reading = mode == CByteFile::CMode::kRead;
+  if (errno == EWOULDBLOCK) {
+    error = path + " is in use: a recording still running, or another harkdeck-tool " +
+            (reading ? "repairing it" : "reading or repairing it") +
+            ". Try again when it has finished.";
+  } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+    error = path + " cannot be opened for " + (reading ? "reading" : "writing") + ": " +
+            std::strerror(errno) + ". " +
+            (reading ? "Give yourself read permission." : "Make it writable, or repair a copy.");
+  } else {
+    error = path + " cannot be opened: " + std::strerror(errno) + ".";
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
 std::int64_t CRecording::DatedBlocks() const { return std::min(Blocks(), Records()); }
-
-bool IsDateTime(Time64 t) { return t >= 0 && t <= kLatestLocalTime; }
 
 bool OpenRecording(const std::string& wavePath, const std::string& timePath, CByteFile::CMode mode,
                    CTimeFileNeed need, CRecording& recording, std::string& error) {
@@ -66,8 +78,8 @@ bool OpenRecording(const std::string& wavePath, const std::string& timePath, CBy
   if (!OpenExisting(recording.timePath, mode, recording.time, error)) return false;
   recording.hasTimeFile = true;
   recording.timeBytes = recording.time.Length();
-  recording.recordSize = TimeRecordSizeFor(static_cast<std::uint64_t>(recording.waveBytes),
-                                           static_cast<std::uint64_t>(recording.timeBytes));
+  recording.recordSize =
+      TimeRecordSizeOf(recording.time, wavePath, static_cast<std::uint64_t>(recording.waveBytes));
   return true;
 }
 

@@ -51,10 +51,6 @@ bool OpenRecording(const std::string& wavePath, const std::string& timePath, CBy
 // blocks without a time record, records past the last block.
 std::vector<std::string> RecordingWarnings(const CRecording& recording);
 
-// A time record is a date-time when it lies in the range the local-time
-// breakdown handles.
-bool IsDateTime(Time64 t);
-
 // The time records of the dated blocks in order, from the file's start.
 CTimeRecordCursor DatedRecords(CRecording& recording);
 

@@ -4,22 +4,49 @@
 #include <cctype>
 
 #include "files/wave_header.h"
+#include "tool/transmissions.h"
 
 namespace harkdeck {
 
+namespace {
+
+std::string RefusalOf(const CRecording& recording) {
+  const std::string nothingDone = " Nothing was changed.";
+  if (!recording.hasTimeFile) {
+    return "No time file " + recording.timePath + ": " + recording.wavePath +
+           " may not be a Harkdeck recording, and its blocks cannot be dated." + nothingDone +
+           " Put its time file beside it, or name it with --time FILE.";
+  }
+  if (recording.Blocks() * kBlockBytes > kMostAudioBytes) {
+    return recording.wavePath + " holds more audio than a wave header can size (" +
+           std::to_string(recording.AudioBytes()) + " bytes, at most " +
+           std::to_string(kMostAudioBytes) + ")." + nothingDone +
+           " It plays as it is; export cuts it into shorter recordings.";
+  }
+  // A killed recording keeps the provisional audio size, and a final header
+  // that failed half-way may have its RIFF size alone.
+  if (recording.audioBytesField == kProvisionalAudioBytes) return {};
+  if (recording.audioBytesField < recording.AudioBytes()) {
+    return recording.wavePath + " is not a Harkdeck recording: its header says the audio ends " +
+           std::to_string(recording.audioBytesField) + " bytes in, before the file does (" +
+           std::to_string(recording.AudioBytes()) + "), so another chunk follows." + nothingDone;
+  }
+  return {};
+}
+
+}  // namespace
+
 CRepairPlan PlanRepair(const CRecording& recording) {
   CRepairPlan plan;
+  plan.refusal = RefusalOf(recording);
+  if (!plan.refusal.empty()) return plan;
   plan.cutAudioBytes = recording.PartialBlockBytes();
   plan.audioBytes = recording.Blocks() * kBlockBytes;
-  plan.audioTooLong = plan.audioBytes > kMostAudioBytes;
-  plan.rewriteHeader =
-      !plan.audioTooLong && (recording.audioBytesField != plan.audioBytes ||
-                             recording.riffSize != plan.audioBytes + kRiffSizeOverAudio);
-  if (recording.hasTimeFile) {
-    const std::int64_t keptRecords = std::min(recording.Records(), recording.Blocks());
-    plan.cutTimeBytes = recording.timeBytes - keptRecords * recording.recordSize;
-    plan.blocksWithoutRecord = recording.Blocks() - keptRecords;
-  }
+  plan.rewriteHeader = recording.audioBytesField != plan.audioBytes ||
+                       recording.riffSize != plan.audioBytes + kRiffSizeOverAudio;
+  const std::int64_t keptRecords = std::min(recording.Records(), recording.Blocks());
+  plan.cutTimeBytes = recording.timeBytes - keptRecords * recording.recordSize;
+  plan.blocksWithoutRecord = recording.Blocks() - keptRecords;
   return plan;
 }
 
@@ -80,41 +107,38 @@ bool RepairRecording(const std::string& wavePath, const std::string& timePath, b
     return false;
   }
   const CRepairPlan plan = PlanRepair(recording);
-  const std::vector<std::string> steps = DescribeRepair(recording, plan);
-  if (steps.empty()) {
-    out << wavePath << " needs no repair.\n";
-  } else {
-    for (std::string step : steps) {
-      if (dryRun) {
-        step.insert(0, "Would ");
-      } else {
-        step[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(step[0])));
-      }
-      out << step << '\n';
-    }
+  if (!plan.refusal.empty()) {
+    err << plan.refusal << '\n';
+    return false;
   }
-  bool whole = true;
+  CRecordSummary summary;
+  if (!SummariseRecords(recording, summary, error)) {
+    err << error << " Nothing was changed.\n";
+    return false;
+  }
+  const std::vector<std::string> steps = DescribeRepair(recording, plan);
+  if (steps.empty()) out << wavePath << " needs no repair.\n";
+  for (std::string step : steps) {
+    if (dryRun) {
+      step.insert(0, "Would ");
+    } else {
+      step[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(step[0])));
+    }
+    out << step << '\n';
+  }
   if (!dryRun && plan.WritesSomething()) {
+    out.flush();
     if (!ApplyRepair(recording, plan, error)) {
       err << error << '\n';
       return false;
     }
     out << wavePath << " repaired.\n";
   }
-  if (plan.audioTooLong) {
-    err << wavePath
-        << " holds more audio than a wave header can size; its header is left as it "
-           "is.\n";
-    whole = false;
-  }
-  if (!recording.hasTimeFile) {
-    err << "No time file " << recording.timePath << ": the blocks cannot be dated.\n";
-    whole = false;
-  } else if (plan.blocksWithoutRecord > 0) {
+  if (plan.blocksWithoutRecord > 0) {
     err << plan.blocksWithoutRecord << " blocks have no time record in " << recording.timePath
         << "; they play but cannot be dated.\n";
   }
-  return whole;
+  return true;
 }
 
 }  // namespace harkdeck

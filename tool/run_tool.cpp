@@ -52,10 +52,8 @@ int RunReadingCommand(const CToolOptions& options, std::ostream& out, std::ostre
   return done ? kToolDone : kToolInputFault;
 }
 
-}  // namespace
-
-int RunTool(const std::vector<std::string>& arguments, const std::string& version,
-            std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& arguments, const std::string& version,
+               std::ostream& out, std::ostream& err) {
   const CToolOptions options = ParseToolOptions(arguments);
   if (options.help) {
     out << ToolUsageText();
@@ -82,6 +80,17 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& versio
       break;
   }
   return kToolUsageFault;
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& arguments, const std::string& version,
+            std::ostream& out, std::ostream& err) {
+  const int status = RunCommand(arguments, version, out, err);
+  if (out.flush()) return status;
+  err << "harkdeck-tool: writing the output failed (a full disk or a closed pipe?); what was "
+         "written is incomplete.\n";
+  return kToolInputFault;
 }
 
 }  // namespace harkdeck

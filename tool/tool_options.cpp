@@ -1,6 +1,9 @@
 #include "tool/tool_options.h"
 
+#include <algorithm>
+#include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "files/datetime_text.h"
 
@@ -16,21 +19,73 @@ CToolCommand CommandNamed(const std::string& name) {
   return CToolCommand::kNone;
 }
 
-// A local date-time in the accepted form, or a message in error.
+// An offset from UTC as the index shows it, "+0200" or "-0430", in seconds.
+std::optional<long> OffsetFromText(const std::string& text) {
+  if (text.size() != 5 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  }
+  const long hours = std::stol(text.substr(1, 2));
+  const long minutes = std::stol(text.substr(3, 2));
+  if (minutes > 59) return std::nullopt;
+  return (text[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
+
+std::string WithOffset(const std::string& dateTime, Time64 t) {
+  std::tm fields{};
+  char offset[16] = "";
+  if (BreakDownLocalTime(t, fields)) std::strftime(offset, sizeof offset, " %z", &fields);
+  return dateTime + offset;
+}
+
+// A local date-time in the accepted form, with the offset from UTC after it
+// where the clock shows it twice, or a message in error.
 std::optional<Time64> DateTimeArgument(const std::string& option, const std::string& text,
                                        std::string& error) {
-  const auto fields = ParseDateTimeText(text.c_str());
-  if (!fields) {
-    error = option + " wants a date-time such as \"2026-07-03 14:05:00\", not \"" + text + "\".";
+  const std::string example = option + " wants a date-time such as \"2026-07-03 14:05:00\"";
+  std::size_t used = 0;
+  const auto fields = ParseDateTimeText(text.c_str(), &used);
+  std::string rest = text.substr(std::min(used, text.size()));
+  rest.erase(0, rest.find_first_not_of(' '));
+  const std::optional<long> offset = OffsetFromText(rest);
+  if (!fields || (!rest.empty() && !offset)) {
+    error = example + ", not \"" + text + "\".";
     return std::nullopt;
   }
   try {
-    return LocalTimeFromFields(fields->year, fields->month, fields->day, fields->hour,
-                               fields->minute, fields->second);
+    LocalTimeFromFields(fields->year, fields->month, fields->day, fields->hour, fields->minute,
+                        fields->second);
   } catch (const std::invalid_argument& invalid) {
     error = option + " \"" + text + "\": " + invalid.what();
     return std::nullopt;
   }
+  const std::vector<Time64> times = LocalTimesOf(*fields);
+  const std::string dateTime = text.substr(0, used);
+  if (times.empty()) {
+    const bool dayExists =
+        !LocalTimesOf({fields->year, fields->month, fields->day, 12, 0, 0}).empty() ||
+        !LocalTimesOf({fields->year, fields->month, fields->day, 0, 0, 0}).empty();
+    error = option + " \"" + text + "\" does not exist: " +
+            (dayExists ? "the clocks skip that time when daylight saving begins. Name a time "
+                         "before or after the change."
+                       : "that month has no day " + std::to_string(fields->day) + ".");
+    return std::nullopt;
+  }
+  for (const Time64 t : times) {
+    if (offset ? UtcOffsetAt(t) == *offset : times.size() == 1) return t;
+  }
+  if (times.size() > 1) {
+    error = option + " \"" + text + "\" " +
+            (offset ? "has neither of the offsets"
+                    : "comes twice, as the clocks go back when "
+                      "daylight saving ends") +
+            ": name the first as \"" + WithOffset(dateTime, times.front()) +
+            "\" or the second as \"" + WithOffset(dateTime, times.back()) + "\".";
+  } else {
+    error = option + " \"" + text + "\": the offset from UTC then is " +
+            WithOffset("", times.front()).substr(1) + "; leave it out.";
+  }
+  return std::nullopt;
 }
 
 bool LooksLikeDateOnly(const std::string& text) {
@@ -69,8 +124,25 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
     options.error = option + " belongs to " + owner + ".";
   };
 
+  auto takeFile = [&](const std::string& name) {
+    if (options.wavePath.empty()) {
+      options.wavePath = name;
+    } else {
+      options.error = "One wave file at a time: \"" + name + "\" is one too many.";
+    }
+  };
+  // After "--" everything is a file name, even one that starts with "-".
+  bool onlyFiles = false;
   while (at < arguments.size() && options.error.empty()) {
     std::string argument = arguments[at++];
+    if (!onlyFiles && argument == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    if (onlyFiles) {
+      takeFile(argument);
+      continue;
+    }
     std::string value;
     bool hasValue = false;
     if (argument.rfind("--", 0) == 0) {
@@ -110,6 +182,8 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
         if (!hasValue && LooksLikeDateOnly(value) && at < arguments.size() &&
             LooksLikeTimeOfDay(arguments[at])) {
           value += " " + arguments[at++];
+          if (at < arguments.size() && OffsetFromText(arguments[at]))
+            value += " " + arguments[at++];
         }
         const auto time = DateTimeArgument(argument, value, options.error);
         (argument == "--from" ? options.range.from : options.range.to) = time;
@@ -134,10 +208,8 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
       }
     } else if (argument.size() > 1 && argument[0] == '-') {
       options.error = "Unknown option " + argument + ".";
-    } else if (!options.wavePath.empty()) {
-      options.error = "One wave file at a time: \"" + argument + "\" is one too many.";
     } else {
-      options.wavePath = argument;
+      takeFile(argument);
     }
   }
   if (!options.error.empty() || options.help) return options;
@@ -156,11 +228,14 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string ToolUsageText() {
-  return R"(Usage: harkdeck-tool COMMAND [OPTIONS] WAVE-FILE
+  return R"(Usage: harkdeck-tool COMMAND [OPTIONS] [--] WAVE-FILE
 
 Lists, cuts out and repairs Harkdeck recordings (a wave file and the time file
 beside it that dates every 0.2 s block), without a window or a sound server.
-Date-times are local time.
+Date-times are local time; one that the clock shows twice (the hour repeated
+when daylight saving ends) carries its offset from UTC:
+"2026-10-25 02:30:00 +0200". The width of the time records (8 bytes, or 4 in
+older recordings) is read from the records themselves.
 
 Commands:
   index WAVE-FILE   The transmissions: runs of blocks whose time records step by
@@ -179,15 +254,24 @@ Commands:
                     The first second to export (default: the start).
       --to "YYYY-MM-DD hh:mm:ss"
                     The first second not to export (default: the end).
+                    A date-time that does not exist (a day past the end of
+                    its month, a time the clock skips) is refused, and so is
+                    one the clock shows twice unless its offset follows:
+                    "2026-10-25 02:30:00 +0100" is the second of the two.
       --each        Every transmission to a recording of its own.
       --out FOLDER  Where the recordings go (default: the current folder).
-                    Existing files are never overwritten.
+                    Existing files are never overwritten: a name that is
+                    taken gets "-2", "-3"... as recordings do.
   repair WAVE-FILE  Mends a recording that never ended (the program was killed,
                     the power failed): cuts a partial last block, sets the
                     header's sizes to match the audio, drops time records past
-                    the last block and says how many blocks lack one. Writes
-                    nothing when nothing is wrong, and refuses files that are
-                    not Harkdeck recordings.
+                    the last block and says how many blocks lack one. Decides
+                    and says everything before it writes, and writes nothing
+                    when nothing is wrong. Refuses, writing nothing, a file
+                    that is not a Harkdeck recording (its header's sizes are
+                    final and end the audio before the file: another chunk
+                    follows), a wave file without its time file, and more
+                    audio than a wave header can size.
       --dry-run     Says what it would do and writes nothing.
   info WAVE-FILE    Header fields, blocks, time records and their width, first
                     and last date-time, gaps over a minute, clock steps back.
@@ -197,9 +281,12 @@ Every command:
                     "wav" in it made "tim").
   --help            This text.
   --version         The version.
+  --                Everything after it is the wave file, even a name that
+                    starts with "-".
 
-Exit status: 0 done; 1 the recording is foreign, damaged, missing or in use, or
-nothing could be written; 2 the command line is wrong.
+Exit status: 0 done; 1 the recording is foreign, damaged, missing or in use,
+repair refused it, or nothing (or not all of the output) could be written;
+2 the command line is wrong.
 )";
 }
 

@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "files/datetime_text.h"
+#include "files/wave_header.h"
+#include "tool/report_text.h"
 
 namespace harkdeck {
 
@@ -30,22 +32,85 @@ std::optional<CTransmission> CTransmissionSplitter::Finish() {
   return last;
 }
 
+std::int64_t BlockWaveOffset(std::int64_t block) { return kWaveHeaderBytes + block * kBlockBytes; }
+
+void to_json(nlohmann::ordered_json& json, const CTransmission& t) {
+  json = {{"start", DateTimeText(t.start)},
+          {"end", DateTimeText(t.end)},
+          {"start_time", t.start},
+          {"end_time", t.end},
+          {"seconds", BlockSeconds(t.blocks)},
+          {"first_block", t.firstBlock},
+          {"blocks", t.blocks},
+          {"wave_offset", BlockWaveOffset(t.firstBlock)},
+          {"audio_start", BlockSeconds(t.firstBlock)}};
+}
+
+void to_json(nlohmann::ordered_json& json, const CHourTalk& hour) {
+  json = {{"hour", HourText(hour.hourStart)},
+          {"hour_time", hour.hourStart},
+          {"seconds", BlockSeconds(hour.blocks)}};
+}
+
+namespace {
+
+// What tells one row of the hourly tally from the next.
+struct CHourKey {
+  int year = -1;
+  int yearDay = 0;
+  int hour = 0;
+  long offset = 0;
+
+  bool operator==(const CHourKey&) const = default;
+};
+
+CHourKey HourKeyOf(Time64 t) {
+  std::tm f{};
+  if (!BreakDownLocalTime(t, f)) return {};
+  return {f.tm_year, f.tm_yday, f.tm_hour, f.tm_gmtoff};
+}
+
+// The first second in (from, to] whose key is (wanted) or is not (!wanted)
+// the given one, where `to` is such a second and `from` is not: one change of
+// offset at most lies between.
+Time64 FirstWithKey(Time64 from, Time64 to, const CHourKey& key, bool wanted) {
+  while (to - from > 1) {
+    const Time64 middle = from + (to - from) / 2;
+    ((HourKeyOf(middle) == key) == wanted ? to : from) = middle;
+  }
+  return to;
+}
+
+// The second after the last one of the local clock hour holding t.
+Time64 LocalHourEnd(Time64 t) {
+  std::tm fields{};
+  if (!BreakDownLocalTime(t, fields)) return t + 1;
+  const Time64 nominal = t - (fields.tm_min * 60 + fields.tm_sec) + 3600;
+  const CHourKey key = HourKeyOf(t);
+  if (HourKeyOf(nominal - 1) == key) return nominal;
+  return FirstWithKey(t, nominal - 1, key, false);
+}
+
+}  // namespace
+
 Time64 LocalHourStart(Time64 t) {
   std::tm fields{};
   if (!BreakDownLocalTime(t, fields)) return t;
-  const Time64 intoHour = fields.tm_min * 60 + fields.tm_sec;
-  return t - intoHour;
+  const Time64 nominal = t - (fields.tm_min * 60 + fields.tm_sec);
+  const CHourKey key = HourKeyOf(t);
+  if (HourKeyOf(nominal) == key) return nominal;
+  return FirstWithKey(nominal, t, key, true);
 }
 
 std::optional<CHourTalk> CHourTally::Add(Time64 time) {
   std::optional<CHourTalk> finished;
-  if (m_current.blocks > 0 && time >= m_current.hourStart && time < m_hourEnd) {
+  if (m_current.blocks > 0 && time >= m_current.hourStart && time < m_rowEnd) {
     ++m_current.blocks;
     return finished;
   }
   if (m_current.blocks > 0) finished = m_current;
   m_current = CHourTalk{LocalHourStart(time), 1};
-  m_hourEnd = m_current.hourStart + 3600;
+  m_rowEnd = LocalHourEnd(time);
   return finished;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -39,20 +40,34 @@ class CTransmissionSplitter {
   std::int64_t m_nextBlock = 0;
 };
 
+// The byte of the wave file at which a block starts.
+std::int64_t BlockWaveOffset(std::int64_t block);
+
+// start, end, their time values, seconds, first_block, blocks, wave_offset,
+// audio_start.
+void to_json(nlohmann::ordered_json& json, const CTransmission& transmission);
+
 // Audio kept per local clock hour.
 struct CHourTalk {
+  // The first second of the hour that the local clock shows: an hour that
+  // daylight saving starts or ends within begins or ends at the change.
   Time64 hourStart = 0;
   std::int64_t blocks = 0;
 
   bool operator==(const CHourTalk&) const = default;
 };
 
-// The start of the local clock hour that holds t, a date-time.
+// hour, hour_time, seconds.
+void to_json(nlohmann::ordered_json& json, const CHourTalk& hour);
+
+// The first second of the local clock hour that holds t, a date-time, at
+// t's offset from UTC: an hour of a half-hour zone starts at its own :00, and
+// the repeated hour at the end of daylight saving is two hours.
 Time64 LocalHourStart(Time64 t);
 
 // Counts the blocks of consecutive records per local hour. A row ends when
-// the hour changes, so a clock set back into an hour already counted gives
-// that hour a second row.
+// the hour or the offset from UTC changes, so a clock set back into an hour
+// already counted gives that hour a second row.
 class CHourTally {
  public:
   std::optional<CHourTalk> Add(Time64 time);
@@ -60,7 +75,9 @@ class CHourTally {
 
  private:
   CHourTalk m_current;
-  Time64 m_hourEnd = 0;
+  // Every second from m_current.hourStart to this one, not included, lies in
+  // the current row.
+  Time64 m_rowEnd = 0;
 };
 
 // What one reading of the time records finds.

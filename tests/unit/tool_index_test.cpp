@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/unit/tool_fixture.h"
@@ -90,19 +91,40 @@ TEST_F(ToolIndexTest, TextAndJsonCarryTalkPerHourAndTotals) {
   EXPECT_NE(text.find("Audio kept 8.0 s"), std::string::npos) << text;
   EXPECT_NE(text.find("The clock went back 1 time "), std::string::npos) << text;
 
-  const std::string json = Index(recording, CIndexFormat::kJson);
-  EXPECT_NE(json.find("\"blocks\": 40,"), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"start\": \"2026-07-03 16:05:09\", \"end\": \"2026-07-03 16:05:09\", "
-                      "\"start_time\": " +
-                      std::to_string(kT0 + 7200) + ", \"end_time\": " + std::to_string(kT0 + 7200) +
-                      ", \"seconds\": 1.0, \"first_block\": 35, \"blocks\": 5, "
-                      "\"wave_offset\": 77221, \"audio_start\": 7.0}\n  ]"),
-            std::string::npos)
-      << json;
-  EXPECT_NE(json.find("{\"hour\": \"2026-07-03 13:00\", \"hour_time\": " +
-                      std::to_string(kT0 - 3600 - 309) + ", \"seconds\": 2.0},"),
-            std::string::npos)
-      << json;
+  const auto json = nlohmann::json::parse(Index(recording, CIndexFormat::kJson));
+  EXPECT_EQ(json["blocks"], 40);
+  EXPECT_EQ(json["record_bytes"], 8);
+  EXPECT_EQ(json["audio_seconds"], 8.0);
+  EXPECT_EQ(json["earliest"], "2026-07-03 13:05:09");
+  EXPECT_EQ(json["span_seconds"], 10800);
+  EXPECT_EQ(json["clock_steps_back"], 1);
+  ASSERT_EQ(json["transmissions"].size(), 4u);
+  EXPECT_EQ(json["transmissions"][3],
+            nlohmann::json::parse(
+                R"({"start": "2026-07-03 16:05:09", "end": "2026-07-03 16:05:09", "start_time": )" +
+                std::to_string(kT0 + 7200) + R"(, "end_time": )" + std::to_string(kT0 + 7200) +
+                R"(, "seconds": 1.0, "first_block": 35, "blocks": 5, "wave_offset": 77221,
+                    "audio_start": 7.0})"));
+  EXPECT_EQ(json["talk_per_hour"][1],
+            nlohmann::json::parse(R"({"hour": "2026-07-03 13:00", "hour_time": )" +
+                                  std::to_string(kT0 - 3600 - 309) + R"(, "seconds": 2.0})"));
+}
+
+// A file name from another system is no UTF-8: the bytes are replaced and the
+// output stays JSON.
+TEST_F(ToolIndexTest, JsonOfAFileNameThatIsNotUtf8IsStillJson) {
+  const std::string name = "0703140509-\xff\xfe\"\n.wav";
+  BuildRecording(folder.Path(name), folder.Path("0703140509-\xff\xfe\"\n.tim"), Stamps(kT0, 5));
+  CRecording recording;
+  std::string error;
+  ASSERT_TRUE(OpenRecording(folder.Path(name), "", CByteFile::CMode::kRead,
+                            CTimeFileNeed::kRequired, recording, error))
+      << error;
+  const std::string text = Index(recording, CIndexFormat::kJson);
+  ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+  const auto json = nlohmann::json::parse(text);
+  EXPECT_EQ(json["wave_file"], folder.Path("0703140509-\uFFFD\uFFFD\"\n.wav"));
+  EXPECT_EQ(json["transmissions"][0]["blocks"], 5);
 }
 
 TEST_F(ToolIndexTest, BlocksWithoutRecordsAndAPartialBlockAreLeftOutAndTold) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "files/little_endian.h"
 #include "tests/unit/tool_fixture.h"
 #include "tool/repair.h"
 
@@ -130,6 +131,88 @@ TEST_F(ToolRepairTest, ForeignAndBusyFilesAreRefusedUntouched) {
   EXPECT_FALSE(Repair());
   EXPECT_NE(complaints.find("in use"), std::string::npos) << complaints;
   EXPECT_EQ(folder.ReadBytes("0703140509.wav"), ours);
+}
+
+// A wave file of another program, or one whose time file is gone, is told
+// apart before a byte is written: nothing is cut and nothing is promised.
+TEST_F(ToolRepairTest, FilesThatAreNotRecordingsOfOursAreRefusedBeforeAnyWrite) {
+  struct CCase {
+    const char* what;
+    bool keepTimeFile;
+    bool killed;
+    std::string tail;    // bytes after the blocks
+    int riffSizeChange;  // added to the RIFF size the header holds
+    const char* reason;
+  };
+  // 829 bytes: an 8-byte chunk header and 821 bytes of text, as a tag chunk
+  // another program appends.
+  const std::string chunk = std::string("LIST\x35\x03\x00\x00", 8) + std::string(821, 't');
+  const CCase cases[] = {
+      {"a chunk after the audio", true, false, chunk, 829, "another chunk follows"},
+      {"a chunk after the audio, no time file", false, false, chunk, 829, "No time file"},
+      {"a killed recording without its time file", false, true, "", 0, "No time file"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(TimePath());
+    Build(Stamps(kT0, 10), {.killed = c.killed});
+    std::string wave = folder.ReadBytes("0703140509.wav") + c.tail;
+    const std::uint32_t riff =
+        GetLittleEndian<std::uint32_t>(reinterpret_cast<const unsigned char*>(wave.data() + 4));
+    unsigned char riffBytes[4];
+    PutLittleEndian(static_cast<std::uint32_t>(riff + c.riffSizeChange), riffBytes);
+    wave.replace(4, 4, reinterpret_cast<const char*>(riffBytes), 4);
+    folder.WriteBytes("0703140509.wav", wave);
+    if (!c.keepTimeFile) std::filesystem::remove(TimePath());
+    const std::string time = c.keepTimeFile ? folder.ReadBytes("0703140509.tim") : "";
+    for (const bool dryRun : {true, false}) {
+      EXPECT_FALSE(Repair(dryRun));
+      EXPECT_EQ(said, "") << "nothing is promised";
+      EXPECT_NE(complaints.find(c.reason), std::string::npos) << complaints;
+      EXPECT_NE(complaints.find("Nothing was changed."), std::string::npos) << complaints;
+      EXPECT_EQ(folder.ReadBytes("0703140509.wav"), wave);
+      EXPECT_EQ(std::filesystem::exists(TimePath()), c.keepTimeFile);
+      if (c.keepTimeFile) {
+        EXPECT_EQ(folder.ReadBytes("0703140509.tim"), time);
+      }
+    }
+  }
+}
+
+// A header cannot size more than 4 GiB of audio: one refusal, not "needs no
+// repair" and a complaint after it, and nothing cut.
+TEST_F(ToolRepairTest, MoreAudioThanAHeaderCanSizeIsRefusedWithOneMessage) {
+  Build(Stamps(kT0, 2), {.killed = true});
+  const std::uintmax_t huge = 46 + 2205 * (std::uintmax_t{0xFFFFFFFF} / 2205 + 1) + 17;
+  std::error_code code;
+  std::filesystem::resize_file(WavePath(), huge, code);
+  if (code) GTEST_SKIP() << "no room for a sparse file: " << code.message();
+  EXPECT_FALSE(Repair());
+  EXPECT_EQ(said, "");
+  EXPECT_NE(complaints.find("holds more audio than a wave header can size"), std::string::npos)
+      << complaints;
+  EXPECT_EQ(complaints.find("needs no repair"), std::string::npos) << complaints;
+  EXPECT_EQ(std::filesystem::file_size(WavePath()), huge);
+}
+
+// The record width comes from the records: a time file short of its audio,
+// or one killed in the first second, keeps every real record.
+TEST_F(ToolRepairTest, RecordsOfTimeFilesOfAnyLengthAreKept) {
+  Build(Stamps(kT0, 1000), {.missingRecords = 400});
+  const std::string shortTime = folder.ReadBytes("0703140509.tim");
+  ASSERT_TRUE(Repair()) << complaints;
+  EXPECT_EQ(said, WavePath() + " needs no repair.\n");
+  EXPECT_NE(complaints.find("400 blocks have no time record"), std::string::npos) << complaints;
+  EXPECT_EQ(folder.ReadBytes("0703140509.tim"), shortTime);
+
+  Build(Stamps(kT0, 2), {.killed = true, .partialBytes = 1500, .missingRecords = 1});
+  const std::string oneRecord = folder.ReadBytes("0703140509.tim");
+  ASSERT_EQ(oneRecord.size(), 8u);
+  ASSERT_TRUE(Repair()) << complaints;
+  EXPECT_EQ(said.find("Drop"), std::string::npos) << said;
+  EXPECT_EQ(folder.ReadBytes("0703140509.tim"), oneRecord);
+  EXPECT_EQ(folder.ReadBytes("0703140509.wav").size(), 46u + 2 * 2205);
+  EXPECT_TRUE(PassesHeaderCheck());
 }
 
 }  // namespace
