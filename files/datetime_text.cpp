@@ -29,7 +29,7 @@ void RequireInRange(int value, int low, int high, const char* what) {
 template <std::size_t N>
 std::optional<std::array<int, N>> ScanNumbers(const char* text, std::string_view form,
                                               std::size_t* used = nullptr) {
-  const char* const start = text;
+  const char* const first = text;
   std::array<int, N> numbers{};
   std::size_t literal = 0;
   for (int& number : numbers) {
@@ -46,7 +46,7 @@ std::optional<std::array<int, N>> ScanNumbers(const char* text, std::string_view
     number = static_cast<int>(value);
     text += stop;
   }
-  if (used != nullptr) *used = static_cast<std::size_t>(text - start);
+  if (used != nullptr) *used = static_cast<std::size_t>(text - first);
   return numbers;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/sim/sim_sound_devices.h"
 #include "recording/block_ring.h"
 #include "tests/unit/capture_fixture.h"
+#include "tests/unit/file_size_limit.h"
 #include "tool/repair.h"
 
 namespace harkdeck::test {
@@ -37,28 +38,6 @@ void MakeUnwritable(const std::string& path) {
   }
   FAIL() << "no descriptor for " << path;
 }
-
-// Writes past this many bytes fail as on a full disk.
-class CFileSizeLimit {
- public:
-  explicit CFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~CFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_savedHandler);
-  }
-  CFileSizeLimit(const CFileSizeLimit&) = delete;
-  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
- private:
-  rlimit m_saved{};
-  void (*m_savedHandler)(int) = nullptr;
-};
 
 class CaptureFaultsTest : public CCaptureFixture {
  protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/little_endian.h"
+#include "tests/unit/file_size_limit.h"
 #include "tests/unit/temp_folder.h"
 #include "tests/unit/time_zone.h"
 
@@ -20,28 +21,6 @@ namespace {
 
 // 2023-11-14 22:13:20 UTC: named 1114221320.
 constexpr Time64 kBegin = 1'700'000'000;
-
-// Writes past this many bytes fail as on a full disk.
-class CFileSizeLimit {
- public:
-  explicit CFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~CFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_savedHandler);
-  }
-  CFileSizeLimit(const CFileSizeLimit&) = delete;
-  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
- private:
-  rlimit m_saved{};
-  void (*m_savedHandler)(int) = nullptr;
-};
 
 class RecordingWriterTest : public ::testing::Test {
  protected:

@@ -15,22 +15,12 @@ namespace {
 // (+0200) is followed an hour later by 02:00 CET (+0100).
 Time64 BerlinTwoOClockSummer() { return LocalTimeFromFields(2026, 10, 25, 1, 0, 0) + 3600; }
 
-class ToolClockChangeTest : public CToolTest {
+class ToolClockChangeTest : public CToolRunTest {
  protected:
-  int Tool(const std::vector<std::string>& arguments) {
-    std::ostringstream outStream, errStream;
-    const int status = RunTool(arguments, "9.9", outStream, errStream);
-    out = outStream.str();
-    err = errStream.str();
-    return status;
-  }
   std::string Wave() const { return folder.Path("1025020000.wav"); }
   void BuildNamed(const std::vector<Time64>& stamps) {
     BuildRecording(Wave(), folder.Path("1025020000.tim"), stamps);
   }
-
-  std::string out;
-  std::string err;
 };
 
 TEST_F(ToolClockChangeTest, FromAndToThatDoNotExistOrComeTwiceAreRefused) {

@@ -10,6 +10,7 @@
 #include "tests/unit/temp_folder.h"
 #include "tests/unit/tool_recording_builder.h"
 #include "tool/recording.h"
+#include "tool/run_tool.h"
 #include "tool/transmissions.h"
 
 namespace harkdeck {
@@ -53,6 +54,21 @@ class CToolTest : public ::testing::Test {
   }
 
   CTempFolder folder;
+};
+
+// Runs the whole command line as the program does and keeps what it printed.
+class CToolRunTest : public CToolTest {
+ protected:
+  int Tool(const std::vector<std::string>& arguments) {
+    std::ostringstream outStream, errStream;
+    const int status = RunTool(arguments, "9.9", outStream, errStream);
+    out = outStream.str();
+    err = errStream.str();
+    return status;
+  }
+
+  std::string out;
+  std::string err;
 };
 
 }  // namespace harkdeck

@@ -12,23 +12,13 @@
 namespace harkdeck {
 namespace {
 
-class ToolMessagesTest : public CToolTest {
+class ToolMessagesTest : public CToolRunTest {
  protected:
-  int Tool(const std::vector<std::string>& arguments) {
-    std::ostringstream outStream, errStream;
-    const int status = RunTool(arguments, "9.9", outStream, errStream);
-    out = outStream.str();
-    err = errStream.str();
-    return status;
-  }
   // True when the file system lets this process write where permissions
   // say it may not (root): the permission cases cannot be made then.
   bool WritesDespitePermissions(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0;
   }
-
-  std::string out;
-  std::string err;
 };
 
 TEST_F(ToolMessagesTest, ALockedFileIsInUseAndALoopOfLinksIsNoMissingFile) {

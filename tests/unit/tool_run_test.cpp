@@ -54,18 +54,7 @@ TEST(ToolOptionsTest, DateTimesAreLocalAndTakeOneArgumentOrTwo) {
   }
 }
 
-class ToolRunTest : public CToolTest {
- protected:
-  int Tool(std::vector<std::string> arguments) {
-    std::ostringstream outStream, errStream;
-    const int status = RunTool(arguments, "9.9", outStream, errStream);
-    out = outStream.str();
-    err = errStream.str();
-    return status;
-  }
-  std::string out;
-  std::string err;
-};
+using ToolRunTest = CToolRunTest;
 
 TEST_F(ToolRunTest, HelpVersionAndUsageFaults) {
   EXPECT_EQ(Tool({"--help"}), 0);
