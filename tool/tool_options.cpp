@@ -277,8 +277,8 @@ Commands:
                     and last date-time, gaps over a minute, clock steps back.
 
 Every command:
-  --time FILE       The time file (default: the wave file's path with every
-                    "wav" in it made "tim").
+  --time FILE       The time file (default: beside the wave file, its name
+                    ending ".tim" in place of ".wav").
   --help            This text.
   --version         The version.
   --                Everything after it is the wave file, even a name that
