@@ -1,5 +1,6 @@
 #include "files/block_level.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "files/wave_format.h"
@@ -8,11 +9,19 @@ namespace harkdeck {
 
 double BlockLevel(const std::uint8_t* block, std::uint32_t count) {
   if (count == 0) return 0.0;
-  // Exact: at most 16384 per byte, so no rounding before the division.
+  // Exact: at most 16384 per byte, so no rounding before the division. The
+  // inner sums stay in 32 bits, which packs twice the bytes into each vector
+  // step; the tool measures every block of a day's recording.
+  constexpr std::uint32_t kBytesPerSum = 1U << 16;
   std::uint64_t sum = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const int step = static_cast<int>(block[i]) - kSilence;
-    sum += static_cast<std::uint64_t>(step * step);
+  for (std::uint32_t at = 0; at < count;) {
+    const std::uint32_t end = at + std::min(count - at, kBytesPerSum);
+    std::uint32_t part = 0;
+    for (; at < end; ++at) {
+      const int step = static_cast<int>(block[at]) - kSilence;
+      part += static_cast<std::uint32_t>(step * step);
+    }
+    sum += part;
   }
   const double rms = std::sqrt(static_cast<double>(sum) / count);
   double clamped = rms;

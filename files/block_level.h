@@ -15,6 +15,12 @@ double BlockLevel(const std::uint8_t* block, std::uint32_t count);
 // little hiss of RMS 1 to 3, so the words pass and a quiet channel does not.
 inline constexpr int kDefaultVoxThreshold = 30;
 
+// What the gate's hang is set to by a block above the threshold. It counts
+// down by one with each block below, and a block is kept while it stays above
+// zero: the first four blocks after the last loud one (0.8 s) are kept, the
+// fifth is not.
+inline constexpr int kVoxHangBlocks = 5;
+
 // The level meter's position for a level: truncated toward zero.
 int MeterPosition(double level);
 

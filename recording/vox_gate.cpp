@@ -7,7 +7,6 @@ namespace harkdeck {
 
 namespace {
 
-constexpr int kVoxHangBlocks = 5;
 constexpr char kVoxPaused[] = "Recording paused by Vox level";
 constexpr char kVoxResumed[] = "Recording resumed";
 

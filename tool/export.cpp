@@ -111,12 +111,10 @@ class CExportWriter {
   Time64 m_firstTime = 0;
 };
 
-enum class CBlockFate { kSkip, kAppend, kStartNew };
-
-// Runs every dated block through fate and writes the blocks it keeps; false
-// when anything failed, each failure told on err.
-template <typename Fate>
-bool ExportBlocks(CRecording& recording, const std::string& folder, Fate fate, std::ostream& out,
+// Writes the dated blocks that keep holds to one recording; false when
+// anything failed, each failure told on err.
+template <typename Keep>
+bool ExportBlocks(CRecording& recording, const std::string& folder, Keep keep, std::ostream& out,
                   std::ostream& err, std::int64_t& written) {
   std::string error;
   CRecordSummary summary;
@@ -129,20 +127,10 @@ bool ExportBlocks(CRecording& recording, const std::string& folder, Fate fate, s
   Time64 time = 0;
   Time64 lastTime = 0;
   while (reader.Next(time)) {
-    const CBlockFate blockFate = fate(time);
-    if (blockFate == CBlockFate::kSkip) continue;
-    if (blockFate == CBlockFate::kStartNew || !writer.IsOpen()) {
-      if (writer.IsOpen()) {
-        if (!writer.Finish(out, lastTime, error)) {
-          err << error << '\n';
-          return false;
-        }
-        ++written;
-      }
-      if (!writer.Begin(time, error)) {
-        err << error << '\n';
-        return false;
-      }
+    if (!keep(time)) continue;
+    if (!writer.IsOpen() && !writer.Begin(time, error)) {
+      err << error << '\n';
+      return false;
     }
     if (!writer.Append(reader.Record(), time, error)) {
       err << error << '\n';
@@ -170,9 +158,7 @@ bool ExportRange(CRecording& recording, const CExportRange& range, const std::st
                  std::ostream& out, std::ostream& err) {
   std::int64_t written = 0;
   const bool done = ExportBlocks(
-      recording, folder,
-      [&](Time64 t) { return range.Holds(t) ? CBlockFate::kAppend : CBlockFate::kSkip; }, out, err,
-      written);
+      recording, folder, [&](Time64 t) { return range.Holds(t); }, out, err, written);
   if (done && written == 0) {
     err << "No block of " << recording.wavePath << " lies in the range; nothing was written.\n";
     return false;
@@ -180,25 +166,52 @@ bool ExportRange(CRecording& recording, const CExportRange& range, const std::st
   return done;
 }
 
-bool ExportEach(CRecording& recording, const std::string& folder, std::ostream& out,
+bool ExportEach(CRecording& recording, int threshold, const std::string& folder, std::ostream& out,
                 std::ostream& err) {
+  std::string error;
+  CRecordSummary summary;
+  if (!SummariseRecords(recording, summary, error)) {
+    err << error << '\n';
+    return false;
+  }
+  CExportWriter writer(recording, folder);
+  // A cursor of its own: the transmissions' cursor reads ahead of their blocks.
+  CTimeRecordCursor times = DatedRecords(recording);
   std::int64_t written = 0;
-  bool first = true;
-  Time64 previous = 0;
-  const bool done = ExportBlocks(
-      recording, folder,
-      [&](Time64 t) {
-        const bool starts = first || !ContinuesTransmission(previous, t);
-        first = false;
-        previous = t;
-        return starts ? CBlockFate::kStartNew : CBlockFate::kAppend;
+  bool failed = false;
+  const bool scanned = ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission& t) {
+        failed = !writer.Begin(t.start, error);
+        const bool read =
+            !failed && ForEachTransmissionBlock(times, recording.recordSize, t,
+                                                [&](std::int64_t block, Time64 time) {
+                                                  failed = !writer.Append(block, time, error);
+                                                  return !failed;
+                                                });
+        if (!failed && !read) {
+          error = recording.timePath + " could not be read to the end.";
+          failed = true;
+        }
+        failed = failed || !writer.Finish(out, t.end, error);
+        if (!failed) ++written;
+        return !failed;
       },
-      out, err, written);
-  if (done && written == 0) {
+      error);
+  if (!scanned || failed) {
+    err << error << '\n';
+    return false;
+  }
+  if (written == 0 && summary.blocks == 0) {
     err << "No block of " << recording.wavePath << " has a time record; nothing was written.\n";
     return false;
   }
-  return done;
+  if (written == 0) {
+    err << "No block of " << recording.wavePath << " is louder than level " << threshold
+        << "; nothing was written. A lower --level counts quieter blocks as talk.\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace harkdeck

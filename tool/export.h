@@ -26,9 +26,10 @@ struct CExportRange {
 bool ExportRange(CRecording& recording, const CExportRange& range, const std::string& folder,
                  std::ostream& out, std::ostream& err);
 
-// Every transmission to a recording of its own, as above; one whose names are
-// taken (the clock went back) gets the next free number, "-2" and on.
-bool ExportEach(CRecording& recording, const std::string& folder, std::ostream& out,
+// Every transmission, found with the given loudness threshold (0: every block
+// is loud), to a recording of its own, as above; one whose names are taken
+// (the clock went back) gets the next free number, "-2" and on.
+bool ExportEach(CRecording& recording, int threshold, const std::string& folder, std::ostream& out,
                 std::ostream& err);
 
 }  // namespace harkdeck

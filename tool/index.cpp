@@ -15,29 +15,31 @@ namespace harkdeck {
 
 namespace {
 
-// Calls each with every transmission in order; false when the time file
-// could not be read to the end.
-bool ForEachTransmission(CRecording& recording,
-                         const std::function<void(const CTransmission&)>& each) {
-  CTimeRecordCursor reader = DatedRecords(recording);
-  CTransmissionSplitter splitter;
-  Time64 time = 0;
-  while (reader.Next(time)) {
-    if (const auto done = splitter.Add(time)) each(*done);
-  }
-  if (const auto last = splitter.Finish()) each(*last);
-  return !reader.Failed();
-}
-
-bool ForEachHour(CRecording& recording, const std::function<void(const CHourTalk&)>& each) {
-  CTimeRecordCursor reader = DatedRecords(recording);
+// Talk per local hour: the blocks of the transmissions, each hour in order.
+bool ForEachHour(CRecording& recording, int threshold,
+                 const std::function<void(const CHourTalk&)>& each, std::string& error) {
+  // A cursor of its own: the transmissions' cursor reads ahead of their blocks.
+  CTimeRecordCursor times = DatedRecords(recording);
   CHourTally tally;
-  Time64 time = 0;
-  while (reader.Next(time)) {
-    if (const auto done = tally.Add(time)) each(*done);
+  bool read = true;
+  const bool scanned = ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission& t) {
+        read = ForEachTransmissionBlock(times, recording.recordSize, t,
+                                        [&](std::int64_t, Time64 time) {
+                                          if (const auto done = tally.Add(time)) each(*done);
+                                          return true;
+                                        });
+        return read;
+      },
+      error);
+  if (!scanned) return false;
+  if (!read) {
+    error = recording.timePath + " could not be read to the end.";
+    return false;
   }
   if (const auto last = tally.Finish()) each(*last);
-  return !reader.Failed();
+  return true;
 }
 
 nlohmann::ordered_json JsonDateTime(const CRecordSummary& summary, Time64 t) {
@@ -49,22 +51,44 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-bool WriteText(CRecording& recording, const CRecordSummary& summary, std::ostream& out) {
-  out << std::filesystem::path(recording.wavePath).filename().string() << ": "
-      << summary.transmissions << " transmission" << (summary.transmissions == 1 ? "" : "s")
-      << "\n\n";
+bool WriteText(CRecording& recording, const CRecordSummary& summary, int threshold,
+               std::ostream& out, std::string& error) {
+  // The count heads the list, so it takes a reading of its own.
+  std::int64_t count = 0;
+  const bool counted = ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission&) {
+        ++count;
+        return true;
+      },
+      error);
+  if (!counted) return false;
+  out << std::filesystem::path(recording.wavePath).filename().string() << ": " << count
+      << " transmission" << (count == 1 ? "" : "s") << "\n\n";
   out << "     #  start                end                  seconds   wave offset\n";
   std::int64_t number = 0;
-  const bool read = ForEachTransmission(recording, [&](const CTransmission& t) {
-    char head[32];
-    std::snprintf(head, sizeof head, "%6" PRId64 "  ", ++number);
-    out << head << DateTimeText(t.start) << "  " << DateTimeText(t.end) << "  "
-        << Padded(BlockSecondsText(t.blocks), 8) << "  " << BlockWaveOffset(t.firstBlock) << '\n';
-  });
+  const bool read = ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission& t) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%6" PRId64 "  ", ++number);
+        out << head << DateTimeText(t.start) << "  " << DateTimeText(t.end) << "  "
+            << Padded(BlockSecondsText(t.blocks), 8) << "  " << BlockWaveOffset(t.firstBlock)
+            << '\n';
+        return true;
+      },
+      error);
+  if (!read) return false;
   out << "\nTalk time per hour\n";
-  const bool readHours = ForEachHour(recording, [&](const CHourTalk& hour) {
-    out << "  " << HourText(hour.hourStart) << "  " << BlockSecondsText(hour.blocks) << " s\n";
-  });
+  std::int64_t talkBlocks = 0;
+  const bool readHours = ForEachHour(
+      recording, threshold,
+      [&](const CHourTalk& hour) {
+        talkBlocks += hour.blocks;
+        out << "  " << HourText(hour.hourStart) << "  " << BlockSecondsText(hour.blocks) << " s\n";
+      },
+      error);
+  if (!readHours) return false;
   if (summary.blocks > 0) {
     out << "\nRecorded from " << DateTimeText(summary.earliest) << " to "
         << DateTimeText(summary.latest) << " (" << FormatDuration(summary.latest - summary.earliest)
@@ -74,26 +98,33 @@ bool WriteText(CRecording& recording, const CRecordSummary& summary, std::ostrea
   }
   out << "Audio kept " << BlockSecondsText(summary.blocks) << " s ("
       << FormatDuration(summary.blocks / kBlocksPerSecond) << ")\n";
+  out << "Talk time " << BlockSecondsText(talkBlocks) << " s ("
+      << FormatDuration(talkBlocks / kBlocksPerSecond) << ") above level " << threshold << '\n';
   if (summary.stepsBack > 0) {
     out << "The clock went back " << summary.stepsBack << " time"
         << (summary.stepsBack == 1 ? "" : "s") << " during the recording\n";
   }
-  return read && readHours;
+  return true;
 }
 
-bool WriteCsv(CRecording& recording, std::ostream& out) {
+bool WriteCsv(CRecording& recording, int threshold, std::ostream& out, std::string& error) {
   out << "number,start,end,start_time,end_time,seconds,first_block,blocks,wave_offset,"
          "audio_start\n";
   std::int64_t number = 0;
-  return ForEachTransmission(recording, [&](const CTransmission& t) {
-    out << ++number << ',' << DateTimeText(t.start) << ',' << DateTimeText(t.end) << ',' << t.start
-        << ',' << t.end << ',' << BlockSecondsText(t.blocks) << ',' << t.firstBlock << ','
-        << t.blocks << ',' << BlockWaveOffset(t.firstBlock) << ',' << BlockSecondsText(t.firstBlock)
-        << '\n';
-  });
+  return ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission& t) {
+        out << ++number << ',' << DateTimeText(t.start) << ',' << DateTimeText(t.end) << ','
+            << t.start << ',' << t.end << ',' << BlockSecondsText(t.blocks) << ',' << t.firstBlock
+            << ',' << t.blocks << ',' << BlockWaveOffset(t.firstBlock) << ','
+            << BlockSecondsText(t.firstBlock) << '\n';
+        return true;
+      },
+      error);
 }
 
-bool WriteJson(CRecording& recording, const CRecordSummary& summary, std::ostream& out) {
+bool WriteJson(CRecording& recording, const CRecordSummary& summary, int threshold,
+               std::ostream& out, std::string& error) {
   CJsonWriter json(out);
   json.BeginObject();
   json.Member("wave_file", recording.wavePath);
@@ -105,27 +136,48 @@ bool WriteJson(CRecording& recording, const CRecordSummary& summary, std::ostrea
   json.Member("latest", JsonDateTime(summary, summary.latest));
   json.Member("span_seconds", summary.latest - summary.earliest);
   json.Member("clock_steps_back", summary.stepsBack);
+  json.Member("level", threshold);
   json.BeginArray("transmissions");
-  const bool read =
-      ForEachTransmission(recording, [&](const CTransmission& t) { json.Element(t); });
+  const bool read = ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission& t) {
+        json.Element(t);
+        return true;
+      },
+      error);
   json.EndArray();
+  if (!read) return false;
   json.BeginArray("talk_per_hour");
-  const bool readHours = ForEachHour(recording, [&](const CHourTalk& hour) { json.Element(hour); });
+  std::int64_t talkBlocks = 0;
+  const bool readHours = ForEachHour(
+      recording, threshold,
+      [&](const CHourTalk& hour) {
+        talkBlocks += hour.blocks;
+        json.Element(hour);
+      },
+      error);
   json.EndArray();
+  if (!readHours) return false;
+  json.Member("talk_seconds", BlockSeconds(talkBlocks));
   json.EndObject();
-  return read && readHours;
+  return true;
 }
 
-bool WriteLabels(CRecording& recording, std::ostream& out) {
-  return ForEachTransmission(recording, [&](const CTransmission& t) {
-    out << LabelSecondsText(t.firstBlock) << '\t' << LabelSecondsText(t.firstBlock + t.blocks)
-        << '\t' << DateTimeText(t.start) << '\n';
-  });
+bool WriteLabels(CRecording& recording, int threshold, std::ostream& out, std::string& error) {
+  return ForEachTransmission(
+      recording, threshold,
+      [&](const CTransmission& t) {
+        out << LabelSecondsText(t.firstBlock) << '\t' << LabelSecondsText(t.firstBlock + t.blocks)
+            << '\t' << DateTimeText(t.start) << '\n';
+        return true;
+      },
+      error);
 }
 
 }  // namespace
 
-bool WriteIndex(CRecording& recording, CIndexFormat format, std::ostream& out, std::string& error) {
+bool WriteIndex(CRecording& recording, CIndexFormat format, int threshold, std::ostream& out,
+                std::string& error) {
   CRecordSummary summary;
   if (!SummariseRecords(recording, summary, error)) return false;
   if (summary.blocks == 0 && recording.Blocks() > 0) {
@@ -133,23 +185,17 @@ bool WriteIndex(CRecording& recording, CIndexFormat format, std::ostream& out, s
         "No block of " + recording.wavePath + " has a time record in " + recording.timePath + ".";
     return false;
   }
-  bool read = false;
   switch (format) {
     case CIndexFormat::kText:
-      read = WriteText(recording, summary, out);
-      break;
+      return WriteText(recording, summary, threshold, out, error);
     case CIndexFormat::kCsv:
-      read = WriteCsv(recording, out);
-      break;
+      return WriteCsv(recording, threshold, out, error);
     case CIndexFormat::kJson:
-      read = WriteJson(recording, summary, out);
-      break;
+      return WriteJson(recording, summary, threshold, out, error);
     case CIndexFormat::kLabels:
-      read = WriteLabels(recording, out);
-      break;
+      return WriteLabels(recording, threshold, out, error);
   }
-  if (!read) error = recording.timePath + " could not be read to the end.";
-  return read;
+  return false;
 }
 
 }  // namespace harkdeck

@@ -29,7 +29,7 @@ int RunReadingCommand(const CToolOptions& options, std::ostream& out, std::ostre
   bool done = false;
   switch (options.command) {
     case CToolCommand::kIndex:
-      done = WriteIndex(recording, options.format, out, error);
+      done = WriteIndex(recording, options.format, options.level, out, error);
       break;
     case CToolCommand::kInfo:
       done = WriteInfo(recording, out, error);
@@ -39,7 +39,7 @@ int RunReadingCommand(const CToolOptions& options, std::ostream& out, std::ostre
         err << options.outFolder << " is no folder.\n";
         return kToolInputFault;
       }
-      return (options.each ? ExportEach(recording, options.outFolder, out, err)
+      return (options.each ? ExportEach(recording, options.level, options.outFolder, out, err)
                            : ExportRange(recording, options.range, options.outFolder, out, err))
                  ? kToolDone
                  : kToolInputFault;

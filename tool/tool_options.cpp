@@ -96,6 +96,18 @@ bool LooksLikeTimeOfDay(const std::string& text) {
   return !text.empty() && text[0] != '-' && text.find(':') != std::string::npos;
 }
 
+// 0 to 99, the levels a block can reach.
+int LevelArgument(const std::string& text, std::string& error) {
+  const bool digits =
+      !text.empty() && text.size() <= 2 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    error = "--level wants a whole number from 0 to 99, not \"" + text + "\".";
+    return kDefaultVoxThreshold;
+  }
+  return std::stoi(text);
+}
+
 }  // namespace
 
 CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
@@ -131,6 +143,7 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
       options.error = "One wave file at a time: \"" + name + "\" is one too many.";
     }
   };
+  bool levelGiven = false;
   // After "--" everything is a file name, even one that starts with "-".
   bool onlyFiles = false;
   while (at < arguments.size() && options.error.empty()) {
@@ -188,6 +201,13 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
         const auto time = DateTimeArgument(argument, value, options.error);
         (argument == "--from" ? options.range.from : options.range.to) = time;
       }
+    } else if (argument == "--level") {
+      if (command != CToolCommand::kIndex && command != CToolCommand::kExport) {
+        wrongCommand(argument, "index and export --each");
+      } else if (takeValue()) {
+        levelGiven = true;
+        options.level = LevelArgument(value, options.error);
+      }
     } else if (argument == "--each") {
       if (command != CToolCommand::kExport) {
         wrongCommand(argument, "export");
@@ -222,6 +242,9 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
       options.error = "export wants either --from and --to (one may be left out) or --each.";
     } else if (options.range.from && options.range.to && *options.range.to <= *options.range.from) {
       options.error = "--to must be later than --from.";
+    } else if (levelGiven && !options.each) {
+      options.error =
+          "--level belongs to index and export --each: --from and --to take every block.";
     }
   }
   return options;
@@ -238,10 +261,18 @@ when daylight saving ends) carries its offset from UTC:
 older recordings) is read from the records themselves.
 
 Commands:
-  index WAVE-FILE   The transmissions: runs of blocks whose time records step by
-                    at most one second, each with its start and end date-time,
-                    its length in seconds and its offset in the wave file; then
-                    the talk time per hour and the totals.
+  index WAVE-FILE   The transmissions: each runs from a loud block to the last
+                    loud block after it and the 0.8 s the recorder's Vox keeps
+                    after that, while the time records step by at most one
+                    second; with its start and end date-time, its length in
+                    seconds and its offset in the wave file; then the talk time
+                    per hour (the transmissions' blocks) and the totals.
+      --level N     A block is loud when its level, on the scale of the
+                    recorder's meter and Vox, is above N (0 to 99; default 30,
+                    the recorder's Vox level until one is set: an RMS of 4
+                    sample steps, above the hiss of a quiet scanner and below
+                    speech). 0 makes every block loud: then only gaps in time,
+                    as Vox leaves, end a transmission. Also for export --each.
       --csv         One line per transmission, comma-separated, after a line of
                     column names.
       --json        All of it as one JSON object.
@@ -258,7 +289,8 @@ Commands:
                     its month, a time the clock skips) is refused, and so is
                     one the clock shows twice unless its offset follows:
                     "2026-10-25 02:30:00 +0100" is the second of the two.
-      --each        Every transmission to a recording of its own.
+      --each        Every transmission, as index finds it, to a recording of
+                    its own; --level N as for index.
       --out FOLDER  Where the recordings go (default: the current folder).
                     Existing files are never overwritten: a name that is
                     taken gets "-2", "-3"... as recordings do.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "files/block_level.h"
 #include "tool/export.h"
 #include "tool/index.h"
 
@@ -18,6 +19,8 @@ struct CToolOptions {
   // Empty: the time file named after the wave file.
   std::string timePath;
   CIndexFormat format = CIndexFormat::kText;
+  // Blocks above this level are talk; 0 makes every block talk.
+  int level = kDefaultVoxThreshold;
   bool each = false;
   CExportRange range;
   std::string outFolder = ".";

@@ -2,7 +2,9 @@
 
 #include <ctime>
 
+#include "files/block_level.h"
 #include "files/datetime_text.h"
+#include "files/wave_block_cursor.h"
 #include "files/wave_header.h"
 #include "tool/report_text.h"
 
@@ -12,16 +14,27 @@ bool ContinuesTransmission(Time64 previous, Time64 next) {
   return next >= previous && next - previous <= 1;
 }
 
-std::optional<CTransmission> CTransmissionSplitter::Add(Time64 time) {
+bool IsLoudBlock(double level, int threshold) {
+  return threshold == 0 || level > static_cast<double>(threshold);
+}
+
+std::optional<CTransmission> CTransmissionSplitter::Add(Time64 time, bool loud) {
   std::optional<CTransmission> finished;
-  if (m_current.blocks > 0 && ContinuesTransmission(m_current.end, time)) {
-    ++m_current.blocks;
-    m_current.end = time;
-  } else {
-    if (m_current.blocks > 0) finished = m_current;
-    m_current = CTransmission{m_nextBlock, 1, time, time};
+  const std::int64_t block = m_nextBlock++;
+  if (m_current.blocks > 0) {
+    if (!ContinuesTransmission(m_current.end, time) || (!loud && m_quietBlocks == kHangBlocks)) {
+      finished = Finish();
+    } else {
+      ++m_current.blocks;
+      m_current.end = time;
+      m_quietBlocks = loud ? 0 : m_quietBlocks + 1;
+      return finished;
+    }
   }
-  ++m_nextBlock;
+  if (loud) {
+    m_current = CTransmission{block, 1, time, time};
+    m_quietBlocks = 0;
+  }
   return finished;
 }
 
@@ -30,6 +43,46 @@ std::optional<CTransmission> CTransmissionSplitter::Finish() {
   const CTransmission last = m_current;
   m_current = CTransmission{};
   return last;
+}
+
+bool ForEachTransmission(CRecording& recording, int threshold,
+                         const std::function<bool(const CTransmission&)>& each,
+                         std::string& error) {
+  CTimeRecordCursor times = DatedRecords(recording);
+  CWaveBlockCursor audio(recording.wave, recording.DatedBlocks());
+  CTransmissionSplitter splitter;
+  Time64 time = 0;
+  while (times.Next(time)) {
+    const std::uint8_t* block = audio.Next();
+    if (block == nullptr) break;
+    // Threshold 0 needs no level: every block is loud.
+    const bool loud = threshold == 0 || IsLoudBlock(BlockLevel(block, kBlockBytes), threshold);
+    if (const auto done = splitter.Add(time, loud); done && !each(*done)) return true;
+  }
+  if (times.Failed()) {
+    error = recording.timePath + " could not be read to the end.";
+    return false;
+  }
+  if (audio.Failed()) {
+    error = recording.wavePath + " could not be read to the end.";
+    return false;
+  }
+  if (const auto last = splitter.Finish()) each(*last);
+  return true;
+}
+
+bool ForEachTransmissionBlock(CTimeRecordCursor& times, int recordSize,
+                              const CTransmission& transmission,
+                              const std::function<bool(std::int64_t, Time64)>& each) {
+  Time64 time = 0;
+  for (std::int64_t block = transmission.firstBlock;
+       block < transmission.firstBlock + transmission.blocks; ++block) {
+    const bool read = block == transmission.firstBlock ? times.ReadAt(block * recordSize, time)
+                                                       : times.Next(time);
+    if (!read) return false;
+    if (!each(block, time)) return true;
+  }
+  return true;
 }
 
 std::int64_t BlockWaveOffset(std::int64_t block) { return kWaveHeaderBytes + block * kBlockBytes; }

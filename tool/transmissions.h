@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "files/block_level.h"
+#include "files/time_file.h"
 #include "files/time_value.h"
 #include "tool/recording.h"
 
 namespace harkdeck {
 
-// A run of blocks whose time records step by at most one second.
+// A run of blocks from a loud block to the last loud block after it and the
+// hang, whose time records step by at most one second.
 struct CTransmission {
   std::int64_t firstBlock = 0;
   std::int64_t blocks = 0;
@@ -26,19 +30,44 @@ struct CTransmission {
 // out, and a step back is a clock that was set back.
 bool ContinuesTransmission(Time64 previous, Time64 next);
 
-// Cuts the time records of consecutive blocks, fed one at a time, into
-// transmissions.
+// A block is loud above the threshold, as it opens the recorder's gate;
+// threshold 0 makes every block loud, so only gaps in time end transmissions.
+bool IsLoudBlock(double level, int threshold);
+
+// Quiet blocks that stay in a transmission after its last loud block: those
+// the gate keeps while its hang counts down from kVoxHangBlocks.
+inline constexpr std::int64_t kHangBlocks = kVoxHangBlocks - 1;
+
+// Cuts consecutive blocks, fed one at a time with their time record and
+// whether they are loud, into transmissions. A transmission starts at a loud
+// block and ends after the hang that follows its last loud block, at a gap in
+// time, or at the last block.
 class CTransmissionSplitter {
  public:
-  // The transmission that this record ends, if it starts a new one.
-  std::optional<CTransmission> Add(Time64 time);
-  // The last transmission, if any block was added.
+  // The transmission that this block ends, if it ends one.
+  std::optional<CTransmission> Add(Time64 time, bool loud);
+  // The last transmission, if one is open.
   std::optional<CTransmission> Finish();
 
  private:
   CTransmission m_current;
+  // Quiet blocks at the end of m_current.
+  std::int64_t m_quietBlocks = 0;
   std::int64_t m_nextBlock = 0;
 };
+
+// Calls each with every transmission of the dated blocks in order, blocks
+// whose level is above threshold being loud; each returns false to stop.
+// False with a message when a file could not be read to the end.
+bool ForEachTransmission(CRecording& recording, int threshold,
+                         const std::function<bool(const CTransmission&)>& each, std::string& error);
+
+// Calls each with every block of a transmission and its time record, read
+// through times; each returns false to stop. False when the records could not
+// be read.
+bool ForEachTransmissionBlock(CTimeRecordCursor& times, int recordSize,
+                              const CTransmission& transmission,
+                              const std::function<bool(std::int64_t, Time64)>& each);
 
 // The byte of the wave file at which a block starts.
 std::int64_t BlockWaveOffset(std::int64_t block);

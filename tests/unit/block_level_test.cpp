@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,19 @@ TEST(BlockLevelTest, OnlyTheRecordedBytesCount) {
   std::vector<std::uint8_t> block(kBlockBytes, 0);
   for (int i = 0; i < 100; ++i) block[static_cast<std::size_t>(i)] = 138;
   EXPECT_NEAR(BlockLevel(block.data(), 100), 49.9661, 1e-4);
+}
+
+TEST(BlockLevelTest, ALongRunOfFullSwingsSumsWithoutOverflow) {
+  // 300000 steps of 128 square to more than 32 bits hold: RMS 128, held to 100.
+  std::vector<std::uint8_t> loud(300000, 0);
+  EXPECT_NEAR(BlockLevel(loud.data(), static_cast<std::uint32_t>(loud.size())),
+              21.7 * std::log(100.0), 1e-9);
+  // Half of 138 (RMS 10 across the whole) after half of silence, sums spread
+  // over many inner runs.
+  std::vector<std::uint8_t> half(400000, kSilence);
+  for (std::size_t i = 200000; i < half.size(); ++i) half[i] = 138;
+  EXPECT_NEAR(BlockLevel(half.data(), static_cast<std::uint32_t>(half.size())),
+              21.7 * std::log(std::sqrt(50.0)), 1e-9);
 }
 
 TEST(BlockLevelTest, EmptyBlockIsSilent) {

@@ -89,7 +89,8 @@ TEST_F(ToolExportTest, EachTransmissionGoesToARecordingOfItsOwn) {
   CRecording recording;
   Open(recording);
   std::ostringstream out, err;
-  ASSERT_TRUE(ExportEach(recording, folder.Path("out"), out, err)) << err.str();
+  ASSERT_TRUE(ExportEach(recording, kDefaultVoxThreshold, folder.Path("out"), out, err))
+      << err.str();
   EXPECT_EQ(OutFiles().size(), 8u);
   ExpectExport("0703140509", Blocks(0, 12), stamps);
   ExpectExport("0703140517", Blocks(12, 13), stamps);
@@ -100,6 +101,30 @@ TEST_F(ToolExportTest, EachTransmissionGoesToARecordingOfItsOwn) {
       << out.str();
 }
 
+TEST_F(ToolExportTest, EachBurstOfAContinuousRecordingGoesToAFileWithExactlyItsBlocks) {
+  const auto stamps = Stamps(kBurstStart, kBurstBlocks);
+  Build(stamps, {.audio = BurstAudio});
+  CRecording recording;
+  Open(recording);
+  std::ostringstream out, err;
+  ASSERT_TRUE(ExportEach(recording, kDefaultVoxThreshold, folder.Path("out"), out, err))
+      << err.str();
+  EXPECT_EQ(OutFiles().size(), 6u);
+  const char* names[] = {"0703145950", "0703145958", "0703150003"};
+  for (std::size_t i = 0; i < kBurstTransmissions.size(); ++i) {
+    ExpectExport(names[i], Blocks(kBurstTransmissions[i].first, kBurstTransmissions[i].second),
+                 stamps);
+  }
+
+  // Above every burst nothing is talk, and nothing is written.
+  std::ostringstream out2, err2;
+  EXPECT_FALSE(ExportEach(recording, 99, folder.Path("out"), out2, err2));
+  EXPECT_NE(err2.str().find("is louder than level 99; nothing was written. A lower --level"),
+            std::string::npos)
+      << err2.str();
+  EXPECT_EQ(OutFiles().size(), 6u);
+}
+
 TEST_F(ToolExportTest, ATakenNameIsNeverOverwrittenButNumbered) {
   // After the clock went back, the same second starts a second transmission.
   const auto stamps = Joined({Stamps(kT0, 10), Stamps(kT0, 5)});
@@ -107,7 +132,8 @@ TEST_F(ToolExportTest, ATakenNameIsNeverOverwrittenButNumbered) {
   CRecording recording;
   Open(recording);
   std::ostringstream out, err;
-  EXPECT_TRUE(ExportEach(recording, folder.Path("out"), out, err)) << err.str();
+  EXPECT_TRUE(ExportEach(recording, kDefaultVoxThreshold, folder.Path("out"), out, err))
+      << err.str();
   ExpectExport("0703140509", Blocks(0, 10), stamps);
   ExpectExport("0703140509-2", Blocks(10, 5), stamps);
 

@@ -34,6 +34,22 @@ inline std::vector<CTransmission> GappyTransmissions() {
           {35, 5, kT0 + 7200, kT0 + 7200}};
 }
 
+// A recording with Vox off from 12 s before 15:00: 20 s of silence with three
+// bursts in it, the second quiet for three blocks in its middle.
+inline const Time64 kBurstStart = LocalTimeFromFields(2026, 7, 3, 14, 59, 48);
+inline constexpr int kBurstBlocks = 100;
+
+inline std::string BurstAudio(std::int64_t k) {
+  const bool loud =
+      (k >= 10 && k < 25) || (k >= 50 && k < 55) || (k >= 58 && k < 60) || (k >= 75 && k < 95);
+  return loud ? BlockAudio(k) : QuietBlockAudio(k);
+}
+
+// first_block and blocks of each transmission in the burst recording: each
+// burst and the four blocks of the hang after its last loud block.
+inline const std::vector<std::pair<std::int64_t, std::int64_t>> kBurstTransmissions = {
+    {10, 19}, {50, 14}, {75, 24}};
+
 class CToolTest : public ::testing::Test {
  protected:
   std::string WavePath(const std::string& name = "0703140509.wav") const {

@@ -19,7 +19,7 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string Index(CRecording& recording, CIndexFormat format) {
   std::ostringstream out;
   std::string error;
-  EXPECT_TRUE(WriteIndex(recording, format, out, error)) << error;
+  EXPECT_TRUE(WriteIndex(recording, format, kDefaultVoxThreshold, out, error)) << error;
   return out.str();
 }
 
@@ -147,7 +147,7 @@ TEST_F(ToolIndexTest, RecordsThatAreNoDateTimeAreRefusedBeforeAnythingIsWritten)
   Open(recording);
   std::ostringstream out;
   std::string error;
-  EXPECT_FALSE(WriteIndex(recording, CIndexFormat::kText, out, error));
+  EXPECT_FALSE(WriteIndex(recording, CIndexFormat::kText, kDefaultVoxThreshold, out, error));
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(error.find("1 time records that are no date-time, the first for block 10"),
             std::string::npos)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,27 @@ inline std::string BlockAudio(std::int64_t k) {
   return block;
 }
 
-// The block numbers of a wave file's audio, read back from their first bytes.
+// A block of silence but for its number, one bit in each of its first 32
+// bytes: far below any level that counts as talk, and still traceable.
+inline std::string QuietBlockAudio(std::int64_t k) {
+  std::string block(kBlockBytes, static_cast<char>(kSilence));
+  for (int bit = 0; bit < 32; ++bit) block[bit] = static_cast<char>(kSilence + ((k >> bit) & 1));
+  return block;
+}
+
+// The block numbers of a wave file's audio, read back from their first bytes
+// as BlockAudio or QuietBlockAudio wrote them.
 inline std::vector<std::int64_t> BlockNumbersIn(const std::string& waveBytes) {
   std::vector<std::int64_t> numbers;
   for (std::size_t at = kWaveHeaderBytes; at + kBlockBytes <= waveBytes.size(); at += kBlockBytes) {
-    numbers.push_back(GetLittleEndian<std::uint32_t>(
-        reinterpret_cast<const unsigned char*>(waveBytes.data() + at)));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(waveBytes.data() + at);
+    std::int64_t quiet = 0;
+    bool isQuiet = true;
+    for (int bit = 0; bit < 32 && isQuiet; ++bit) {
+      isQuiet = bytes[bit] == kSilence || bytes[bit] == kSilence + 1;
+      quiet |= static_cast<std::int64_t>(bytes[bit] - kSilence) << bit;
+    }
+    numbers.push_back(isQuiet ? quiet : GetLittleEndian<std::uint32_t>(bytes));
   }
   return numbers;
 }
@@ -65,6 +81,8 @@ struct CBuildOptions {
   int recordSize = kLongTimeRecordBytes;
   // Records left off the end of the time file (negative: extra ones added).
   int missingRecords = 0;
+  // The audio of block k; every block loud unless told otherwise.
+  std::function<std::string(std::int64_t)> audio = BlockAudio;
 };
 
 // Writes a recording the way capture does: a provisional header, each block
@@ -78,7 +96,7 @@ inline void BuildRecording(const std::string& wavePath, const std::string& timeP
   ASSERT_TRUE(WriteWaveHeader(wave, kProvisionalAudioBytes));
   const std::size_t kept = stamps.size() - std::max(options.missingRecords, 0);
   for (std::size_t k = 0; k < stamps.size(); ++k) {
-    const std::string block = BlockAudio(static_cast<std::int64_t>(k));
+    const std::string block = options.audio(static_cast<std::int64_t>(k));
     ASSERT_TRUE(wave.Write(block.data(), block.size()));
     if (k >= kept) continue;
     unsigned char record[8];

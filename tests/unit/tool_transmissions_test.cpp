@@ -24,7 +24,7 @@ TEST(ToolTransmissionsTest, SplitterCutsAtGapsAndClockStepsBack) {
   CTransmissionSplitter splitter;
   std::vector<CTransmission> found;
   for (const Time64 t : GappyStamps()) {
-    if (const auto done = splitter.Add(t)) found.push_back(*done);
+    if (const auto done = splitter.Add(t, true)) found.push_back(*done);
   }
   if (const auto last = splitter.Finish()) found.push_back(*last);
   EXPECT_EQ(found, GappyTransmissions());
