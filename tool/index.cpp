@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "files/datetime_text.h"
 #include "files/wave_header.h"
@@ -15,9 +16,12 @@ namespace harkdeck {
 
 namespace {
 
-// Talk per local hour: the blocks of the transmissions, each hour in order.
-bool ForEachHour(CRecording& recording, int threshold,
-                 const std::function<void(const CHourTalk&)>& each, std::string& error) {
+// Calls each for every transmission and tallies their blocks per local hour
+// into hours, in one reading of the audio. The rows are few (one per clock
+// hour and offset of a recording), so they are kept for the caller to print.
+bool ForEachTransmissionTallied(CRecording& recording, int threshold,
+                                const std::function<void(const CTransmission&)>& each,
+                                std::vector<CHourTalk>& hours, std::string& error) {
   // A cursor of its own: the transmissions' cursor reads ahead of their blocks.
   CTimeRecordCursor times = DatedRecords(recording);
   CHourTally tally;
@@ -25,9 +29,12 @@ bool ForEachHour(CRecording& recording, int threshold,
   const bool scanned = ForEachTransmission(
       recording, threshold,
       [&](const CTransmission& t) {
+        each(t);
         read = ForEachTransmissionBlock(times, recording.recordSize, t,
                                         [&](std::int64_t, Time64 time) {
-                                          if (const auto done = tally.Add(time)) each(*done);
+                                          if (const auto done = tally.Add(time)) {
+                                            hours.push_back(*done);
+                                          }
                                           return true;
                                         });
         return read;
@@ -38,8 +45,14 @@ bool ForEachHour(CRecording& recording, int threshold,
     error = recording.timePath + " could not be read to the end.";
     return false;
   }
-  if (const auto last = tally.Finish()) each(*last);
+  if (const auto last = tally.Finish()) hours.push_back(*last);
   return true;
+}
+
+std::int64_t TalkBlocks(const std::vector<CHourTalk>& hours) {
+  std::int64_t blocks = 0;
+  for (const CHourTalk& hour : hours) blocks += hour.blocks;
+  return blocks;
 }
 
 nlohmann::ordered_json JsonDateTime(const CRecordSummary& summary, Time64 t) {
@@ -53,16 +66,14 @@ std::string Padded(std::string text, std::size_t width) {
 
 bool WriteText(CRecording& recording, const CRecordSummary& summary, int threshold,
                std::ostream& out, std::string& error) {
-  // The count heads the list, so it takes a reading of its own.
+  // The count heads the list, so it takes a reading of its own, which
+  // tallies the hours as well.
   std::int64_t count = 0;
-  const bool counted = ForEachTransmission(
-      recording, threshold,
-      [&](const CTransmission&) {
-        ++count;
-        return true;
-      },
-      error);
-  if (!counted) return false;
+  std::vector<CHourTalk> hours;
+  if (!ForEachTransmissionTallied(
+          recording, threshold, [&](const CTransmission&) { ++count; }, hours, error)) {
+    return false;
+  }
   out << std::filesystem::path(recording.wavePath).filename().string() << ": " << count
       << " transmission" << (count == 1 ? "" : "s") << "\n\n";
   out << "     #  start                end                  seconds   wave offset\n";
@@ -80,15 +91,10 @@ bool WriteText(CRecording& recording, const CRecordSummary& summary, int thresho
       error);
   if (!read) return false;
   out << "\nTalk time per hour\n";
-  std::int64_t talkBlocks = 0;
-  const bool readHours = ForEachHour(
-      recording, threshold,
-      [&](const CHourTalk& hour) {
-        talkBlocks += hour.blocks;
-        out << "  " << HourText(hour.hourStart) << "  " << BlockSecondsText(hour.blocks) << " s\n";
-      },
-      error);
-  if (!readHours) return false;
+  for (const CHourTalk& hour : hours) {
+    out << "  " << HourText(hour.hourStart) << "  " << BlockSecondsText(hour.blocks) << " s\n";
+  }
+  const std::int64_t talkBlocks = TalkBlocks(hours);
   if (summary.blocks > 0) {
     out << "\nRecorded from " << DateTimeText(summary.earliest) << " to "
         << DateTimeText(summary.latest) << " (" << FormatDuration(summary.latest - summary.earliest)
@@ -138,27 +144,15 @@ bool WriteJson(CRecording& recording, const CRecordSummary& summary, int thresho
   json.Member("clock_steps_back", summary.stepsBack);
   json.Member("level", threshold);
   json.BeginArray("transmissions");
-  const bool read = ForEachTransmission(
-      recording, threshold,
-      [&](const CTransmission& t) {
-        json.Element(t);
-        return true;
-      },
-      error);
+  std::vector<CHourTalk> hours;
+  const bool read = ForEachTransmissionTallied(
+      recording, threshold, [&](const CTransmission& t) { json.Element(t); }, hours, error);
   json.EndArray();
   if (!read) return false;
   json.BeginArray("talk_per_hour");
-  std::int64_t talkBlocks = 0;
-  const bool readHours = ForEachHour(
-      recording, threshold,
-      [&](const CHourTalk& hour) {
-        talkBlocks += hour.blocks;
-        json.Element(hour);
-      },
-      error);
+  for (const CHourTalk& hour : hours) json.Element(hour);
   json.EndArray();
-  if (!readHours) return false;
-  json.Member("talk_seconds", BlockSeconds(talkBlocks));
+  json.Member("talk_seconds", BlockSeconds(TalkBlocks(hours)));
   json.EndObject();
   return true;
 }
