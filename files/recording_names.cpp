@@ -54,4 +54,24 @@ std::string TimeFilePathFor(const std::string& wavePath) {
   return path;
 }
 
+bool IsRecordingWaveFileName(const std::string& name) {
+  constexpr std::size_t kDigits = 10;
+  const std::string extension = ".wav";
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name.size() < kDigits + extension.size() ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < kDigits; ++i) {
+    if (!isDigit(name[i])) return false;
+  }
+  const std::string number = name.substr(kDigits, name.size() - kDigits - extension.size());
+  if (number.empty()) return true;
+  if (number.size() < 2 || number[0] != '-' || number[1] == '0') return false;
+  for (std::size_t i = 1; i < number.size(); ++i) {
+    if (!isDigit(number[i])) return false;
+  }
+  return number != "-1";
+}
+
 }  // namespace harkdeck

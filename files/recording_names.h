@@ -23,4 +23,8 @@ std::string NumberedFileName(const std::string& name, int number);
 // Empty when the file name has no such extension: no time file can be named.
 std::string TimeFilePathFor(const std::string& wavePath);
 
+// A file name (no folder) the recorder gives a wave file: "MMDDhhmmss.wav" or
+// "MMDDhhmmss-N.wav" with N from 2, lower case as it writes them.
+bool IsRecordingWaveFileName(const std::string& name);
+
 }  // namespace harkdeck

@@ -1,10 +1,12 @@
 #include "tool/run_tool.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include "tool/export.h"
 #include "tool/index.h"
 #include "tool/info.h"
+#include "tool/prune.h"
 #include "tool/recording.h"
 #include "tool/repair.h"
 #include "tool/tool_options.h"
@@ -44,6 +46,7 @@ int RunReadingCommand(const CToolOptions& options, std::ostream& out, std::ostre
                  ? kToolDone
                  : kToolInputFault;
     case CToolCommand::kRepair:
+    case CToolCommand::kPrune:
     case CToolCommand::kNone:
       break;
   }
@@ -70,6 +73,11 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& ver
   switch (options.command) {
     case CToolCommand::kRepair:
       return RepairRecording(options.wavePath, options.timePath, options.dryRun, out, err)
+                 ? kToolDone
+                 : kToolInputFault;
+    case CToolCommand::kPrune:
+      return PruneRecordings(options.folder, options.prune, options.dryRun, std::time(nullptr),
+                             FreeSpaceOf, out, err)
                  ? kToolDone
                  : kToolInputFault;
     case CToolCommand::kIndex:

@@ -16,6 +16,7 @@ CToolCommand CommandNamed(const std::string& name) {
   if (name == "export") return CToolCommand::kExport;
   if (name == "repair") return CToolCommand::kRepair;
   if (name == "info") return CToolCommand::kInfo;
+  if (name == "prune") return CToolCommand::kPrune;
   return CToolCommand::kNone;
 }
 
@@ -108,12 +109,24 @@ int LevelArgument(const std::string& text, std::string& error) {
   return std::stoi(text);
 }
 
+// Whole days from 0 up; a span of 100 years is more than any disk keeps.
+std::optional<int> DaysArgument(const std::string& text, std::string& error) {
+  const bool digits =
+      !text.empty() && text.size() <= 5 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoi(text) > 36600) {
+    error = "--keep-days wants a whole number of days from 0 to 36600, not \"" + text + "\".";
+    return std::nullopt;
+  }
+  return std::stoi(text);
+}
+
 }  // namespace
 
 CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   CToolOptions options;
   if (arguments.empty()) {
-    options.error = "Name a command: index, export, repair or info.";
+    options.error = "Name a command: index, export, repair, info or prune.";
     return options;
   }
   std::size_t at = 0;
@@ -128,7 +141,7 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   options.command = CommandNamed(arguments[at++]);
   if (options.command == CToolCommand::kNone) {
     options.error = "Unknown command \"" + arguments[0] + "\"; the commands are index, export, " +
-                    "repair and info.";
+                    "repair, info and prune.";
     return options;
   }
   const CToolCommand command = options.command;
@@ -137,7 +150,13 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   };
 
   auto takeFile = [&](const std::string& name) {
-    if (options.wavePath.empty()) {
+    if (command == CToolCommand::kPrune) {
+      if (options.folder.empty()) {
+        options.folder = name;
+      } else {
+        options.error = "One folder at a time: \"" + name + "\" is one too many.";
+      }
+    } else if (options.wavePath.empty()) {
       options.wavePath = name;
     } else {
       options.error = "One wave file at a time: \"" + name + "\" is one too many.";
@@ -179,7 +198,29 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
     if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else if (argument == "--time") {
-      if (takeValue()) options.timePath = value;
+      if (command == CToolCommand::kPrune) {
+        wrongCommand(argument, "index, export, repair and info");
+      } else if (takeValue()) {
+        options.timePath = value;
+      }
+    } else if (argument == "--keep-days") {
+      if (command != CToolCommand::kPrune) {
+        wrongCommand(argument, "prune");
+      } else if (takeValue()) {
+        options.prune.keepDays = DaysArgument(value, options.error);
+      }
+    } else if (argument == "--keep-free") {
+      if (command != CToolCommand::kPrune) {
+        wrongCommand(argument, "prune");
+      } else if (takeValue()) {
+        options.prune.keepFree = ParseSizeText(value);
+        if (!options.prune.keepFree) {
+          options.error =
+              "--keep-free wants a size such as 20G, 500M, 1T or a number of "
+              "bytes, not \"" +
+              value + "\".";
+        }
+      }
     } else if (argument == "--csv" || argument == "--json" || argument == "--labels") {
       if (command != CToolCommand::kIndex) {
         wrongCommand(argument, "index");
@@ -221,8 +262,8 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
         options.outFolder = value;
       }
     } else if (argument == "--dry-run") {
-      if (command != CToolCommand::kRepair) {
-        wrongCommand(argument, "repair");
+      if (command != CToolCommand::kRepair && command != CToolCommand::kPrune) {
+        wrongCommand(argument, "repair and prune");
       } else {
         options.dryRun = true;
       }
@@ -234,7 +275,13 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   }
   if (!options.error.empty() || options.help) return options;
 
-  if (options.wavePath.empty()) {
+  if (command == CToolCommand::kPrune) {
+    if (options.folder.empty()) {
+      options.error = "Name the folder of the recordings to prune.";
+    } else if (!options.prune.keepDays && !options.prune.keepFree) {
+      options.error = "prune wants --keep-days N, --keep-free SIZE or both.";
+    }
+  } else if (options.wavePath.empty()) {
     options.error = "Name the wave file of a recording.";
   } else if (command == CToolCommand::kExport) {
     const bool ranged = options.range.from || options.range.to;
@@ -252,6 +299,7 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
 
 std::string ToolUsageText() {
   return R"(Usage: harkdeck-tool COMMAND [OPTIONS] [--] WAVE-FILE
+       harkdeck-tool prune [OPTIONS] [--] FOLDER
 
 Lists, cuts out and repairs Harkdeck recordings (a wave file and the time file
 beside it that dates every 0.2 s block), without a window or a sound server.
@@ -307,18 +355,36 @@ Commands:
       --dry-run     Says what it would do and writes nothing.
   info WAVE-FILE    Header fields, blocks, time records and their width, first
                     and last date-time, gaps over a minute, clock steps back.
+  prune FOLDER      Deletes whole recordings from a folder so that the disk
+                    never fills: each wave file named as the recorder names
+                    them (MMDDhhmmss.wav, MMDDhhmmss-N.wav) together with its
+                    time file, oldest last time record first (the wave file's
+                    modification time when it has none). Other files, folders
+                    and links are never touched, nor a lone time file; a
+                    recording the recorder is writing is skipped and said.
+                    Prints each recording deleted, its size and the total.
+                    Wants one of the two or both; a recording goes when
+                    either wants it gone:
+      --keep-days N Deletes recordings whose last time record is more than N
+                    days old.
+      --keep-free SIZE
+                    Deletes the oldest recordings until the folder's file
+                    system has SIZE free: 20G, 500M, 64K, 1T (powers of 1024)
+                    or a number of bytes.
+      --dry-run     Says what it would delete and deletes nothing.
 
 Every command:
   --time FILE       The time file (default: beside the wave file, its name
-                    ending ".tim" in place of ".wav").
+                    ending ".tim" in place of ".wav"); not for prune.
   --help            This text.
   --version         The version.
-  --                Everything after it is the wave file, even a name that
-                    starts with "-".
+  --                Everything after it is the wave file (or the folder), even
+                    a name that starts with "-".
 
 Exit status: 0 done; 1 the recording is foreign, damaged, missing or in use,
-repair refused it, or nothing (or not all of the output) could be written;
-2 the command line is wrong.
+repair refused it, prune could not delete a recording or read the folder, or
+nothing (or not all of the output) could be written; 2 the command line is
+wrong.
 )";
 }
 

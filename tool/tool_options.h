@@ -6,10 +6,11 @@
 #include "files/block_level.h"
 #include "tool/export.h"
 #include "tool/index.h"
+#include "tool/prune.h"
 
 namespace harkdeck {
 
-enum class CToolCommand { kNone, kIndex, kExport, kRepair, kInfo };
+enum class CToolCommand { kNone, kIndex, kExport, kRepair, kInfo, kPrune };
 
 struct CToolOptions {
   CToolCommand command = CToolCommand::kNone;
@@ -25,6 +26,9 @@ struct CToolOptions {
   CExportRange range;
   std::string outFolder = ".";
   bool dryRun = false;
+  // prune: the folder of recordings and what to keep.
+  std::string folder;
+  CPruneRules prune;
   // Set when the arguments cannot be used; says what is wrong.
   std::string error;
 };

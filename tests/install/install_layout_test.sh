@@ -19,7 +19,9 @@ fail() {
 }
 
 for file in bin/harkdeck bin/harkdeck-tool share/doc/harkdeck/harkdeck.html \
-  share/doc/harkdeck/examples/harkdeck-script.service share/man/man1/harkdeck.1 \
+  share/doc/harkdeck/examples/harkdeck-script.service \
+  share/doc/harkdeck/examples/harkdeck-prune.service share/doc/harkdeck/examples/harkdeck-prune.timer \
+  share/man/man1/harkdeck.1 \
   share/man/man1/harkdeck-tool.1 share/applications/harkdeck.desktop \
   share/icons/hicolor/scalable/apps/harkdeck.svg; do
   [ -f "$root/$file" ] || fail "$file was not installed"
@@ -33,6 +35,11 @@ unit="$root/share/doc/harkdeck/examples/harkdeck-script.service"
 grep -qx "ExecStart=$prefix/bin/harkdeck --console /script %h/harkdeck/daily.txt" "$unit" ||
   fail "the service unit does not start $prefix/bin/harkdeck: $(grep ExecStart "$unit")"
 if grep -q '@' "$unit"; then fail "the service unit has an unreplaced variable"; fi
+
+prune="$root/share/doc/harkdeck/examples/harkdeck-prune.service"
+grep -q "^ExecStart=$prefix/bin/harkdeck-tool prune " "$prune" ||
+  fail "the prune unit does not start $prefix/bin/harkdeck-tool: $(grep ExecStart "$prune")"
+if grep -q '@' "$prune"; then fail "the prune unit has an unreplaced variable"; fi
 
 for program in harkdeck harkdeck-tool; do
   for folder in "$(realpath "$source")" "$(realpath "$build")"; do

@@ -70,4 +70,28 @@ TEST(RecordingNamesTest, LaterRecordingsOfOneBeginTimeAreNumbered) {
 }
 
 }  // namespace
+TEST(RecordingNamesTest, RecognisesOnlyTheNamesTheRecorderGivesWaveFiles) {
+  const struct {
+    const char* name;
+    bool recording;
+  } cases[] = {
+      {"0703140509.wav", true},
+      {"0703140509-2.wav", true},
+      {"0703140509-12.wav", true},
+      {"0703140509.tim", false},
+      {"0703140509.WAV", false},
+      {"0703140509-1.wav", false},
+      {"0703140509-.wav", false},
+      {"0703140509-02.wav", false},
+      {"0703140509-x.wav", false},
+      {"070314050.wav", false},
+      {"07031405091.wav", false},
+      {"notes.wav", false},
+      {"0703140509.wav.bak", false},
+      {".wav", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsRecordingWaveFileName(c.name), c.recording) << c.name;
+}
+
 }  // namespace harkdeck
