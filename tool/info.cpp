@@ -88,7 +88,7 @@ bool WriteInfo(CRecording& recording, std::ostream& out, std::string& error) {
   }
   out << "First         " << DateTimeText(summary.first) << '\n';
   out << "Last          " << DateTimeText(summary.last) << '\n';
-  out << "Transmissions " << summary.transmissions << '\n';
+  out << "Unbroken runs " << summary.transmissions << '\n';
   WriteGapsAndSteps(recording, out);
   return true;
 }

@@ -354,7 +354,9 @@ Commands:
                     audio than a wave header can size.
       --dry-run     Says what it would do and writes nothing.
   info WAVE-FILE    Header fields, blocks, time records and their width, first
-                    and last date-time, gaps over a minute, clock steps back.
+                    and last date-time, runs of records without a gap, gaps
+                    over a minute, clock steps back (index finds the
+                    transmissions).
   prune FOLDER      Deletes whole recordings from a folder so that the disk
                     never fills: each wave file named as the recorder names
                     them (MMDDhhmmss.wav, MMDDhhmmss-N.wav) together with its
