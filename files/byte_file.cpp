@@ -46,28 +46,25 @@ int OpenRegularFile(const std::string& path, int flags, CFileLock lock, std::str
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return fail(std::strerror(errno));
   struct stat info {};
-  const char* refusal = nullptr;
   int error = 0;
+  const char* refusal = nullptr;
   if (::fstat(fd, &info) != 0) {
     error = errno;
-    refusal = std::strerror(error);
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
-    refusal = std::strerror(error);
   } else if (!S_ISREG(info.st_mode)) {
     error = EINVAL;
     refusal = "Not a regular file";
   } else if (!Lock(fd, lock)) {
     error = errno;
     refusal = "In use by another program";
-  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
-    refusal = std::strerror(error);
   }
-  if (refusal == nullptr) return fd;
+  // Blocking again for the reads and writes that follow.
+  if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  if (error == 0) return fd;
   ::close(fd);
   errno = error;
-  return fail(refusal);
+  return fail(refusal != nullptr ? refusal : std::strerror(error));
 }
 
 CByteFile::~CByteFile() { Close(); }

@@ -13,4 +13,4 @@ fi
 # Generated files (Qt's moc output) are left out; the build folders sit inside
 # the source folder, so the pattern names our folders one by one.
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
-  "^$PWD/(app|control|recording|playback|files|panel|script|platform|tool|tests|fuzz|bench)/"
+  "^$PWD/(app|control|recording|playback|files|panel|script|platform|tool|main|tests|fuzz|bench)/"

@@ -137,7 +137,7 @@ TEST_F(PlaybackTimingTest, ABlockIsDoneWhenItIsHeardNotWhenTheServerTakesIt) {
   CRing playback;
   int queued = 0;
   auto queueNext = [&](CBlockHeader& header) {
-    std::copy_n(played.begin() + static_cast<std::ptrdiff_t>(queued * kBlockBytes), kBlockBytes,
+    std::copy_n(played.begin() + static_cast<std::ptrdiff_t>(queued) * kBlockBytes, kBlockBytes,
                 header.data);
     ++queued;
     return output->Queue(header);
