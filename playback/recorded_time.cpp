@@ -5,13 +5,12 @@
 namespace harkdeck {
 
 void ReadTimeRecord(CByteFile& file, int recordSize, Time64& recordedTime) {
-  // One record a piece: skips and seeks move the file's position between
-  // reads, and the next read starts from wherever they left it.
-  CTimeRecordCursor cursor(file, recordSize, CTimeRecordCursor::kAllRecords,
-                           static_cast<std::size_t>(recordSize));
-  Time64 time = 0;
-  if (cursor.ReadAt(file.Position(), time)) {
-    recordedTime = time;
+  // One record where the file stands: skips and seeks move that position
+  // between reads, so nothing is read ahead.
+  unsigned char bytes[kLongTimeRecordBytes];
+  const auto wanted = static_cast<std::size_t>(recordSize);
+  if (file.Read(bytes, wanted) == wanted) {
+    recordedTime = DecodeTimeRecord(bytes, recordSize);
   } else if (recordSize == kShortTimeRecordBytes) {
     recordedTime = 0;
   }
