@@ -10,6 +10,11 @@ namespace harkdeck {
 
 namespace {
 
+// MMDDhhmmss
+constexpr std::size_t kNameDigits = 10;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 std::string RecordingFileName(Time64 beginTime, const char* extension) {
   std::tm fields{};
   if (!BreakDownLocalTime(beginTime, fields)) return {};
@@ -54,22 +59,31 @@ std::string TimeFilePathFor(const std::string& wavePath) {
   return path;
 }
 
+std::optional<CDateTimeFields> BeginFieldsOfName(const std::string& path) {
+  const std::size_t nameStart = path.rfind('/') + 1;  // npos + 1 is 0
+  if (path.size() < nameStart + kNameDigits) return std::nullopt;
+  int values[kNameDigits / 2];
+  for (std::size_t field = 0; field < kNameDigits / 2; ++field) {
+    const char high = path[nameStart + 2 * field];
+    const char low = path[nameStart + 2 * field + 1];
+    if (!IsDigit(high) || !IsDigit(low)) return std::nullopt;
+    values[field] = (high - '0') * 10 + (low - '0');
+  }
+  return CDateTimeFields{0, values[0], values[1], values[2], values[3], values[4]};
+}
+
 bool IsRecordingWaveFileName(const std::string& name) {
-  constexpr std::size_t kDigits = 10;
   const std::string extension = ".wav";
-  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (name.size() < kDigits + extension.size() ||
-      name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+  if (name.find('/') != std::string::npos || name.size() < kNameDigits + extension.size() ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0 ||
+      !BeginFieldsOfName(name)) {
     return false;
   }
-  for (std::size_t i = 0; i < kDigits; ++i) {
-    if (!isDigit(name[i])) return false;
-  }
-  const std::string number = name.substr(kDigits, name.size() - kDigits - extension.size());
+  const std::string number = name.substr(kNameDigits, name.size() - kNameDigits - extension.size());
   if (number.empty()) return true;
   if (number.size() < 2 || number[0] != '-' || number[1] == '0') return false;
   for (std::size_t i = 1; i < number.size(); ++i) {
-    if (!isDigit(number[i])) return false;
+    if (!IsDigit(number[i])) return false;
   }
   return number != "-1";
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "files/datetime_text.h"
 #include "files/time_value.h"
 
 namespace harkdeck {
@@ -22,6 +24,11 @@ std::string NumberedFileName(const std::string& name, int number);
 // changes, ".wav" to ".tim" with each letter's case kept (".WAV" to ".TIM").
 // Empty when the file name has no such extension: no time file can be named.
 std::string TimeFilePathFor(const std::string& wavePath);
+
+// The begin time a recording's name holds, "MMDDhhmmss" at the start of the
+// path's file name with anything after it, as calendar fields without a year
+// (year 0); nothing when the name does not start with ten digits.
+std::optional<CDateTimeFields> BeginFieldsOfName(const std::string& path);
 
 // A file name (no folder) the recorder gives a wave file: "MMDDhhmmss.wav" or
 // "MMDDhhmmss-N.wav" with N from 2, lower case as it writes them.

@@ -7,6 +7,7 @@
 
 #include "files/datetime_text.h"
 #include "files/little_endian.h"
+#include "files/recording_names.h"
 #include "files/wave_format.h"
 
 namespace harkdeck {
@@ -47,22 +48,6 @@ bool PassesAs(const std::vector<unsigned char>& bytes, int recordSize) {
   return true;
 }
 
-// The begin time in a recording's name, "MMDDhhmmss" with anything after it,
-// as calendar fields without a year.
-std::optional<CDateTimeFields> BeginFieldsInName(const std::string& wavePath) {
-  const std::size_t nameStart = wavePath.rfind('/') + 1;  // npos + 1 is 0
-  constexpr std::size_t kDigits = 10;
-  if (wavePath.size() < nameStart + kDigits) return std::nullopt;
-  int values[5];
-  for (int field = 0; field < 5; ++field) {
-    const char high = wavePath[nameStart + 2 * field];
-    const char low = wavePath[nameStart + 2 * field + 1];
-    if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
-    values[field] = (high - '0') * 10 + (low - '0');
-  }
-  return CDateTimeFields{0, values[0], values[1], values[2], values[3], values[4]};
-}
-
 // The first record, of a width that holds one, lies at or shortly after the name's begin time in
 // the year of the record or the one before it (a recording begun on New Year's Eve).
 bool FirstRecordFitsName(const std::vector<unsigned char>& bytes, int recordSize,
@@ -97,7 +82,7 @@ int TimeRecordSizeOf(CByteFile& timeFile, const std::string& wavePath, std::uint
   const bool passesLong = PassesAs(bytes, kLongTimeRecordBytes);
   const bool passesShort = PassesAs(bytes, kShortTimeRecordBytes);
   if (passesLong != passesShort) return passesLong ? kLongTimeRecordBytes : kShortTimeRecordBytes;
-  const auto begin = BeginFieldsInName(wavePath);
+  const auto begin = BeginFieldsOfName(wavePath);
   if (begin && !bytes.empty()) {
     const bool fitsLong = FirstRecordFitsName(bytes, kLongTimeRecordBytes, *begin);
     const bool fitsShort = FirstRecordFitsName(bytes, kShortTimeRecordBytes, *begin);

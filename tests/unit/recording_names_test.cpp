@@ -69,7 +69,6 @@ TEST(RecordingNamesTest, LaterRecordingsOfOneBeginTimeAreNumbered) {
   EXPECT_EQ(NumberedFileName("0703140509.tim", 13), "0703140509-13.tim");
 }
 
-}  // namespace
 TEST(RecordingNamesTest, RecognisesOnlyTheNamesTheRecorderGivesWaveFiles) {
   const struct {
     const char* name;
@@ -90,8 +89,25 @@ TEST(RecordingNamesTest, RecognisesOnlyTheNamesTheRecorderGivesWaveFiles) {
       {"0703140509.wav.bak", false},
       {".wav", false},
       {"", false},
+      {"wavs/0703140509.wav", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsRecordingWaveFileName(c.name), c.recording) << c.name;
 }
 
+// The width of a time file is told from the begin time in the name, which a
+// folder's digits must not stand in for.
+TEST(RecordingNamesTest, BeginFieldsAreReadFromTheFileNameAlone) {
+  const auto numbered = BeginFieldsOfName("/home/x/2024/0703140509-2.wav");
+  ASSERT_TRUE(numbered);
+  EXPECT_EQ(numbered->month, 7);
+  EXPECT_EQ(numbered->day, 3);
+  EXPECT_EQ(numbered->hour, 14);
+  EXPECT_EQ(numbered->minute, 5);
+  EXPECT_EQ(numbered->second, 9);
+  for (const char* path : {"1234567890/notes.wav", "07031405.wav", "0703x40509.wav", ""}) {
+    EXPECT_FALSE(BeginFieldsOfName(path)) << path;
+  }
+}
+
+}  // namespace
 }  // namespace harkdeck
