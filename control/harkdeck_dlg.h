@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "control/platform_services.h"
 #include "control/recorder_state.h"
@@ -169,8 +168,6 @@ class CHarkdeckDlg final : public IWindowEvents {
     CBoxKind kind;
   };
   std::deque<CHeldBox> m_heldBoxes;
-  // Held boxes on screen now, the innermost last.
-  std::vector<CHeldBox> m_openBoxes;
 };
 
 }  // namespace harkdeck

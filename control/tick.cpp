@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <stdexcept>
 
 #include "control/harkdeck_dlg.h"
@@ -118,10 +117,6 @@ void CHarkdeckDlg::Tell(const std::string& text, CBoxKind kind) {
     m_window.MessageBox(text, kind);
     return;
   }
-  // A fault that lasts (a script that cannot be read) is found again by every
-  // tick that runs under its box: the box already open tells of it.
-  const auto same = [&](const CHeldBox& box) { return box.text == text && box.kind == kind; };
-  if (std::ranges::any_of(m_openBoxes, same)) return;
   m_heldBoxes.push_back({text, kind});
 }
 
@@ -131,9 +126,7 @@ void CHarkdeckDlg::ShowHeldBoxes() {
   while (!m_heldBoxes.empty()) {
     const CHeldBox box = m_heldBoxes.front();
     m_heldBoxes.pop_front();
-    m_openBoxes.push_back(box);
     m_window.MessageBox(box.text, box.kind);
-    m_openBoxes.pop_back();
   }
 }
 
