@@ -52,7 +52,7 @@ bool CHarkdeckDlg::EditShownValue() {
     case CDisplayMode::kCountdown:
       return false;
   }
-  if (caption.empty() || !m_window.EditText(caption, &text)) return false;
+  if (!m_window.EditText(caption, &text)) return false;
 
   if (mode == CDisplayMode::kDuration) {
     const auto span = ParseDurationText(text.c_str());

@@ -32,7 +32,6 @@ class CExportWriter {
   // when the name is taken.
   bool Begin(Time64 firstTime, std::string& error) {
     m_firstTime = firstTime;
-    m_blocks = 0;
     m_runFirst = 0;
     m_times.clear();
     if (const auto fault = m_writer.Create(m_folder, firstTime)) {
@@ -46,7 +45,8 @@ class CExportWriter {
   }
 
   bool Append(std::int64_t block, Time64 time, std::string& error) {
-    if ((m_blocks + 1) * kBlockBytes > kMostAudioBytes) {
+    // The run gathered so far and this block must still fit the header.
+    if (!m_writer.HasRoomFor((m_times.size() + 1) * static_cast<std::size_t>(kBlockBytes))) {
       error = m_writer.WavePath() +
               " would pass the 4 GiB that a wave header can size; cut a shorter range.";
       m_writer.Abandon();
@@ -61,7 +61,6 @@ class CExportWriter {
     }
     if (m_times.empty()) m_runFirst = block;
     m_times.push_back(time);
-    ++m_blocks;
     return true;
   }
 
@@ -69,6 +68,7 @@ class CExportWriter {
   bool Finish(std::ostream& out, Time64 lastTime, std::string& error) {
     if (!CopyRun(error)) return false;
     const std::string wavePath = m_writer.WavePath();
+    const std::int64_t blocks = m_writer.AudioBytes() / kBlockBytes;
     if (const auto fault = m_writer.Finish()) {
       error = fault->PathAndReason() + " could not be written (disk full?).";
       std::remove(wavePath.c_str());
@@ -76,7 +76,7 @@ class CExportWriter {
       return false;
     }
     out << wavePath << "  " << DateTimeText(m_firstTime) << " .. " << DateTimeText(lastTime) << "  "
-        << BlockSecondsText(m_blocks) << " s\n";
+        << BlockSecondsText(blocks) << " s\n";
     return true;
   }
 
@@ -106,22 +106,27 @@ class CExportWriter {
   CRecordingWriter m_writer;
   std::vector<std::uint8_t> m_copy;
   std::vector<Time64> m_times;
-  std::int64_t m_blocks = 0;
   std::int64_t m_runFirst = 0;
   Time64 m_firstTime = 0;
 };
+
+// Reads the time records once, refusing a time file that is damaged or
+// belongs to another file before anything is written.
+bool SummariseForExport(CRecording& recording, CRecordSummary& summary, std::ostream& err) {
+  std::string error;
+  if (SummariseRecords(recording, summary, error)) return true;
+  err << error << '\n';
+  return false;
+}
 
 // Writes the dated blocks that keep holds to one recording; false when
 // anything failed, each failure told on err.
 template <typename Keep>
 bool ExportBlocks(CRecording& recording, const std::string& folder, Keep keep, std::ostream& out,
                   std::ostream& err, std::int64_t& written) {
-  std::string error;
   CRecordSummary summary;
-  if (!SummariseRecords(recording, summary, error)) {
-    err << error << '\n';
-    return false;
-  }
+  if (!SummariseForExport(recording, summary, err)) return false;
+  std::string error;
   CExportWriter writer(recording, folder);
   CTimeRecordCursor reader = DatedRecords(recording);
   Time64 time = 0;
@@ -168,12 +173,9 @@ bool ExportRange(CRecording& recording, const CExportRange& range, const std::st
 
 bool ExportEach(CRecording& recording, int threshold, const std::string& folder, std::ostream& out,
                 std::ostream& err) {
-  std::string error;
   CRecordSummary summary;
-  if (!SummariseRecords(recording, summary, error)) {
-    err << error << '\n';
-    return false;
-  }
+  if (!SummariseForExport(recording, summary, err)) return false;
+  std::string error;
   CExportWriter writer(recording, folder);
   // A cursor of its own: the transmissions' cursor reads ahead of their blocks.
   CTimeRecordCursor times = DatedRecords(recording);
