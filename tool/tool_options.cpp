@@ -97,28 +97,29 @@ bool LooksLikeTimeOfDay(const std::string& text) {
   return !text.empty() && text[0] != '-' && text.find(':') != std::string::npos;
 }
 
+// A whole number from 0 to most written in plain digits, or nothing.
+std::optional<int> WholeNumberArgument(const std::string& text, int most) {
+  const bool digits =
+      !text.empty() && text.size() <= std::to_string(most).size() &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoi(text) > most) return std::nullopt;
+  return std::stoi(text);
+}
+
 // 0 to 99, the levels a block can reach.
 int LevelArgument(const std::string& text, std::string& error) {
-  const bool digits =
-      !text.empty() && text.size() <= 2 &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits) {
-    error = "--level wants a whole number from 0 to 99, not \"" + text + "\".";
-    return kDefaultVoxThreshold;
-  }
-  return std::stoi(text);
+  if (const auto level = WholeNumberArgument(text, 99)) return *level;
+  error = "--level wants a whole number from 0 to 99, not \"" + text + "\".";
+  return kDefaultVoxThreshold;
 }
 
 // Whole days from 0 up; a span of 100 years is more than any disk keeps.
 std::optional<int> DaysArgument(const std::string& text, std::string& error) {
-  const bool digits =
-      !text.empty() && text.size() <= 5 &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits || std::stoi(text) > 36600) {
+  const auto days = WholeNumberArgument(text, 36600);
+  if (!days) {
     error = "--keep-days wants a whole number of days from 0 to 36600, not \"" + text + "\".";
-    return std::nullopt;
   }
-  return std::stoi(text);
+  return days;
 }
 
 }  // namespace
