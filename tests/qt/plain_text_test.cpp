@@ -43,6 +43,7 @@ TEST(PlainTextTest, BoxesDialogsAndTheStatusLineShowOutsideTextAsItIs) {
   std::vector<CShownLabel> edit;
   panel.Run([&] {
     for (const CBoxKind kind : {CBoxKind::kOk, CBoxKind::kError, CBoxKind::kYesNo}) {
+      box.clear();  // not the labels of the box before
       CQtPanel::OnNextModal([&](QWidget* modal) {
         box = LabelsOf(modal);
         static_cast<QDialog*>(modal)->reject();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,14 +52,12 @@ TEST(BlockLevelTest, OnlyTheRecordedBytesCount) {
 TEST(BlockLevelTest, ALongRunOfFullSwingsSumsWithoutOverflow) {
   // 300000 steps of 128 square to more than 32 bits hold: RMS 128, held to 100.
   std::vector<std::uint8_t> loud(300000, 0);
-  EXPECT_NEAR(BlockLevel(loud.data(), static_cast<std::uint32_t>(loud.size())),
-              21.7 * std::log(100.0), 1e-9);
-  // Half of 138 (RMS 10 across the whole) after half of silence, sums spread
-  // over many inner runs.
+  EXPECT_NEAR(BlockLevel(loud.data(), static_cast<std::uint32_t>(loud.size())), 99.9322, 1e-4);
+  // Half silence, then half 138: RMS 10 in that half, the square root of 50
+  // across the whole, with the sums spread over many inner runs.
   std::vector<std::uint8_t> half(400000, kSilence);
   for (std::size_t i = 200000; i < half.size(); ++i) half[i] = 138;
-  EXPECT_NEAR(BlockLevel(half.data(), static_cast<std::uint32_t>(half.size())),
-              21.7 * std::log(std::sqrt(50.0)), 1e-9);
+  EXPECT_NEAR(BlockLevel(half.data(), static_cast<std::uint32_t>(half.size())), 42.4455, 1e-4);
 }
 
 TEST(BlockLevelTest, EmptyBlockIsSilent) {

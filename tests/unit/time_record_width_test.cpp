@@ -27,7 +27,11 @@ struct CContentCase {
 void PrintTo(const CContentCase& c, std::ostream* out) { *out << c.what; }
 
 // 2026-07-03 14:05:09 in Berlin, the begin time in the name 0703140509.wav.
-Time64 Begin() { return LocalTimeFromFields(2026, 7, 3, 14, 5, 9); }
+// The cases' records are made before any test runs, so the zone is set here.
+Time64 Begin() {
+  const CTimeZone berlin("Europe/Berlin");
+  return LocalTimeFromFields(2026, 7, 3, 14, 5, 9);
+}
 
 std::vector<Time64> Ticks(Time64 start, int blocks) {
   std::vector<Time64> times;

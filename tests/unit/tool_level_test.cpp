@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -81,18 +82,7 @@ std::string ToneBlock(int amplitude) {
   return block;
 }
 
-class ToolLevelTest : public CToolTest {
- protected:
-  int Tool(std::vector<std::string> arguments) {
-    std::ostringstream outStream, errStream;
-    const int status = RunTool(arguments, "9.9", outStream, errStream);
-    out = outStream.str();
-    err = errStream.str();
-    return status;
-  }
-  std::string out;
-  std::string err;
-};
+using ToolLevelTest = CToolRunTest;
 
 TEST_F(ToolLevelTest, AContinuousRecordingGivesItsBurstsWithTheHang) {
   const Time64 start = kBurstStart;
@@ -100,15 +90,21 @@ TEST_F(ToolLevelTest, AContinuousRecordingGivesItsBurstsWithTheHang) {
 
   ASSERT_EQ(Tool({"index", "--json", WavePath()}), 0) << err;
   const auto json = nlohmann::json::parse(out);
-  const auto& expected = kBurstTransmissions;
-  ASSERT_EQ(json["transmissions"].size(), expected.size()) << out;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
+  // Five blocks a second: blocks 10..28 run from 2 s to 5 s after the start,
+  // 50..63 from 10 s to 12 s, 75..98 from 15 s to 19 s.
+  const struct {
+    Time64 start;
+    Time64 end;
+  } spans[] = {{start + 2, start + 5}, {start + 10, start + 12}, {start + 15, start + 19}};
+  ASSERT_EQ(std::size(spans), kBurstTransmissions.size());
+  ASSERT_EQ(json["transmissions"].size(), kBurstTransmissions.size()) << out;
+  for (std::size_t i = 0; i < kBurstTransmissions.size(); ++i) {
+    SCOPED_TRACE(i);
     const auto& t = json["transmissions"][i];
-    EXPECT_EQ(t["first_block"], expected[i].first);
-    EXPECT_EQ(t["blocks"], expected[i].second);
-    EXPECT_EQ(t["start_time"], start + expected[i].first / kBlocksPerSecond);
-    EXPECT_EQ(t["end_time"],
-              start + (expected[i].first + expected[i].second - 1) / kBlocksPerSecond);
+    EXPECT_EQ(t["first_block"], kBurstTransmissions[i].first);
+    EXPECT_EQ(t["blocks"], kBurstTransmissions[i].second);
+    EXPECT_EQ(t["start_time"], spans[i].start);
+    EXPECT_EQ(t["end_time"], spans[i].end);
   }
   // 14:00 holds blocks 10..28 and 50..59, 15:00 blocks 60..63 and 75..98.
   ASSERT_EQ(json["talk_per_hour"].size(), 2u) << out;

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,12 +15,41 @@
 namespace harkdeck {
 namespace {
 
+// Root passes permission checks by the capabilities that override them (the
+// tests run as root in CI): this thread lays those down for its life, as an
+// ordinary user has none of them, and takes them up again after.
+class CPermissionsBind {
+ public:
+  CPermissionsBind() {
+    m_saved = ::syscall(SYS_capget, &m_header, m_caps) == 0;
+    if (!m_saved) return;
+    __user_cap_data_struct lowered[2] = {m_caps[0], m_caps[1]};
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+      lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    }
+    ::syscall(SYS_capset, &m_header, lowered);
+  }
+  ~CPermissionsBind() {
+    if (m_saved) ::syscall(SYS_capset, &m_header, m_caps);
+  }
+  CPermissionsBind(const CPermissionsBind&) = delete;
+  CPermissionsBind& operator=(const CPermissionsBind&) = delete;
+
+ private:
+  __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct m_caps[2]{};
+  bool m_saved = false;
+};
+
 class ToolMessagesTest : public CToolRunTest {
  protected:
-  // True when the file system lets this process write where permissions
-  // say it may not (root): the permission cases cannot be made then.
-  bool WritesDespitePermissions(const std::string& path) {
-    return ::access(path.c_str(), W_OK) == 0;
+  // True when the file system lets this thread write where permissions say
+  // it may not: the permission cases cannot be made then.
+  static bool WritesDespitePermissions(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
   }
 };
 
@@ -42,6 +74,7 @@ TEST_F(ToolMessagesTest, AReadOnlyFileAndFolderSayWhyAndWhatToDo) {
   ::chmod(WavePath().c_str(), 0444);
   std::filesystem::create_directory(folder.Path("out"));
   ::chmod(folder.Path("out").c_str(), 0555);
+  const CPermissionsBind bind;
   if (WritesDespitePermissions(WavePath())) GTEST_SKIP() << "permissions do not bind this user";
   EXPECT_EQ(Tool({"repair", WavePath()}), 1);
   EXPECT_NE(err.find("cannot be opened for writing: Permission denied. Make it writable"),

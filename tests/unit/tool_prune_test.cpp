@@ -106,9 +106,10 @@ TEST_F(PruneTest, DryRunSaysWhatWouldGoAndDeletesNothing) {
 
 TEST_F(PruneTest, RecordingBeingWrittenIsKeptAndReported) {
   const std::string writing = Record(kNow - 30 * kDay, kNow - 30 * kDay + 4);
-  const std::string old = Record(kNow - 20 * kDay, kNow - 20 * kDay + 4);
   for (const bool lockWave : {true, false}) {
     SCOPED_TRACE(lockWave ? "wave file locked" : "time file locked");
+    // Made again each time: the pass before deleted it.
+    const std::string old = Record(kNow - 20 * kDay, kNow - 20 * kDay + 4);
     // The recorder holds its files open for writing, exclusively locked.
     CByteFile held;
     const std::string lockedPath = lockWave ? writing : TimeFilePathFor(writing);
