@@ -14,6 +14,7 @@
 #include "tests/support/pcm_wave.h"
 #include "tests/support/program_run.h"
 #include "tests/support/recording_on_disk.h"
+#include "tests/unit/temp_folder.h"
 
 namespace harkdeck::test {
 namespace {
@@ -45,17 +46,12 @@ void WriteBursts(const fs::path& path, int bursts) {
 class ConsoleRecordingTest : public ::testing::Test {
  protected:
   ConsoleRecordingTest() {
-    home = fs::temp_directory_path() /
-           ("harkdeck-system-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(home);
     fs::create_directories(home / ".config/Ollirum/Harkdeck");
     // Vox level 50: blocks louder than an rms of about 10 open the gate.
     std::ofstream(home / ".config/Ollirum/Harkdeck/1.5.conf")
         << "[HKEY_CURRENT_USER\\SOFTWARE\\Ollirum\\Harkdeck\\1.5]\nsoundcard=-1\nlevelslider=50\n";
     WriteBursts(home / "bursts.wav", 6);
   }
-  ~ConsoleRecordingTest() override { fs::remove_all(home); }
 
   // A script that records from `startIn` to `endIn` seconds from now.
   fs::path WriteScript(bool vox, int startIn, int endIn) {
@@ -87,7 +83,8 @@ class ConsoleRecordingTest : public ::testing::Test {
     return ReadRecording(waves.front());
   }
 
-  fs::path home;
+  CTempFolder folder;
+  const fs::path home = folder.Folder();
 };
 
 TEST_F(ConsoleRecordingTest, ScriptedRecordingWithVoxOffKeepsTheWholeSpan) {

@@ -12,6 +12,7 @@
 
 #include "tests/support/pcm_wave.h"
 #include "tests/support/program_run.h"
+#include "tests/unit/temp_folder.h"
 
 namespace harkdeck::test {
 namespace {
@@ -26,8 +27,8 @@ std::string ReadWhole(const fs::path& path) {
 // The program opens the help page through xdg-open; a stand-in earlier on the
 // path notes which file it was given.
 TEST(HelpPageTest, HelpKeyOpensTheCurrentPageFromTheBuildTree) {
-  const fs::path home = fs::temp_directory_path() / ("harkdeck-help-" + std::to_string(getpid()));
-  fs::remove_all(home);
+  const CTempFolder folder;
+  const fs::path& home = folder.Folder();
   fs::create_directories(home / "bin");
   fs::create_directories(home / ".config/Ollirum/Harkdeck");
   std::ofstream(home / ".config/Ollirum/Harkdeck/1.5.conf")
@@ -53,7 +54,6 @@ TEST(HelpPageTest, HelpKeyOpensTheCurrentPageFromTheBuildTree) {
   const fs::path page = ReadWhole(home / "opened");
   ASSERT_FALSE(page.empty()) << "the help key opened nothing";
   EXPECT_EQ(ReadWhole(page), ReadWhole(HARKDECK_HELP_SOURCE)) << page;
-  fs::remove_all(home);
 }
 
 }  // namespace

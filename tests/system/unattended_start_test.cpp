@@ -6,14 +6,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/recording_on_disk.h"
+#include "tests/unit/temp_folder.h"
 #include "tests/unit/tool_recording_builder.h"
 
 namespace harkdeck::test {
@@ -23,21 +22,8 @@ namespace fs = std::filesystem;
 
 class UnattendedStartTest : public ::testing::Test {
  protected:
-  UnattendedStartTest() {
-    home = fs::temp_directory_path() /
-           ("harkdeck-system-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-  }
-  ~UnattendedStartTest() override { fs::remove_all(home); }
-
-  static std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path home;
+  CTempFolder folder;
+  const fs::path home = folder.Folder();
 };
 
 // Some service managers and scripts start a program with standard output and
@@ -47,7 +33,7 @@ TEST_F(UnattendedStartTest, ToolRepairWithOutputAndErrorsClosedLeavesTheAudioAlo
   const fs::path wave = home / "0101080000.wav";
   BuildRecording(wave.string(), (home / "0101080000.tim").string(), Stamps(1'893'484'800, 10),
                  {.killed = true, .partialBytes = 700});
-  const std::string before = ReadWhole(wave);
+  const std::string before = folder.ReadBytes("0101080000.wav");
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -63,7 +49,7 @@ TEST_F(UnattendedStartTest, ToolRepairWithOutputAndErrorsClosedLeavesTheAudioAlo
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  const std::string after = ReadWhole(wave);
+  const std::string after = folder.ReadBytes("0101080000.wav");
   const std::size_t audio = 10 * kBlockBytes;
   ASSERT_EQ(after.size(), kWaveHeaderBytes + audio) << "the partial block is cut, nothing added";
   EXPECT_TRUE(after.compare(kWaveHeaderBytes, audio, before, kWaveHeaderBytes, audio) == 0)

@@ -26,6 +26,7 @@ class CTempFolder {
   CTempFolder(const CTempFolder&) = delete;
   CTempFolder& operator=(const CTempFolder&) = delete;
 
+  const std::filesystem::path& Folder() const { return m_path; }
   std::string Path(const std::string& name) const { return (m_path / name).string(); }
 
   void WriteBytes(const std::string& name, const std::string& bytes) const {
