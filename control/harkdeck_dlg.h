@@ -116,6 +116,9 @@ class CHarkdeckDlg final : public IWindowEvents {
   std::int32_t m_voxOn = 0;
   std::int32_t m_scriptActive = 0;
   CLineReader m_scriptFile;
+  // The script's last begin: and end: lines gave times of day, not dates.
+  bool m_scriptBeginDaily = false;
+  bool m_scriptEndDaily = false;
 
   // Panel.
   int m_walkFrame = 0;
@@ -156,6 +159,7 @@ class CHarkdeckDlg final : public IWindowEvents {
   void ShowVoxDot();
   // script/: closes the script and darkens its key.
   void EndScript();
+  void OpenDailyWindowNow();
 
   CPlatformServices m_services;
   IClock& m_clock;

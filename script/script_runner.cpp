@@ -30,6 +30,8 @@ void ShowScriptKey(IWindow& window, std::int32_t active) {
 bool CHarkdeckDlg::OpenScript(const std::string& path, std::string* failure) {
   const bool opened = m_scriptFile.Open(path, failure);
   m_scriptActive = opened ? 1 : 0;
+  m_scriptBeginDaily = false;
+  m_scriptEndDaily = false;
   ShowScriptKey(m_window, m_scriptActive);
   return opened;
 }
@@ -70,15 +72,18 @@ void CHarkdeckDlg::RunScript() {
   // Date-time first; a time of day only when not all six numbers read. A
   // time that does not exist ends the script before its error is shown:
   // going on would arm the lines after it for the wrong time.
-  const auto readTime = [this](const char* text, Time64* target) {
+  const auto readTime = [this](const char* text, Time64* target, bool* daily) {
     try {
       if (const auto dateTime = ParseDateTimeText(text)) {
         *target = LocalTimeFromFields(dateTime->year, dateTime->month, dateTime->day,
                                       dateTime->hour, dateTime->minute, dateTime->second);
+        *daily = false;
         return true;
       }
       if (const auto timeOfDay = ParseTimeOfDayText(text)) {
         *target = NextTimeOfDay(timeOfDay->hour, timeOfDay->minute, timeOfDay->second);
+        *daily = true;
+        OpenDailyWindowNow();
         return true;
       }
     } catch (const std::invalid_argument&) {
@@ -88,8 +93,10 @@ void CHarkdeckDlg::RunScript() {
     return false;
   };
 
-  if (StartsWith(line, "begin:")) handled = readTime(line.c_str() + 6, &m_beginTime);
-  if (StartsWith(line, "end:")) handled = readTime(line.c_str() + 4, &m_endTime);
+  if (StartsWith(line, "begin:")) {
+    handled = readTime(line.c_str() + 6, &m_beginTime, &m_scriptBeginDaily);
+  }
+  if (StartsWith(line, "end:")) handled = readTime(line.c_str() + 4, &m_endTime, &m_scriptEndDaily);
   if (StartsWith(line, "voxon:")) {
     m_voxOn = 1;
     handled = true;
@@ -122,6 +129,14 @@ void CHarkdeckDlg::EndScript() {
   m_scriptFile.Close();
   m_scriptActive = 0;
   ShowScriptKey(m_window, m_scriptActive);
+}
+
+// Times of day resolve to their next occurrence, so a window that has begun
+// and not ended yet ends before it next begins. A recorder started or
+// restarted inside it (at 18:10 for 18:00 to 18:30) records its rest instead
+// of waiting a day; dates in a script keep their exact meaning.
+void CHarkdeckDlg::OpenDailyWindowNow() {
+  if (m_scriptBeginDaily && m_scriptEndDaily && m_endTime < m_beginTime) m_beginTime = Now();
 }
 
 Time64 CHarkdeckDlg::NextTimeOfDay(int hour, int minute, int second) {

@@ -137,7 +137,7 @@ TEST_F(ScriptTest, TimeOfDayResolvesAgainstTheClockOfItsLine) {
   }
 }
 
-TEST_F(ScriptTest, DailyScriptStartedMidRecordingCyclesThenArmsEveryDay) {
+TEST_F(ScriptTest, DailyScriptStartedInsideItsWindowRecordsTheRestThenEveryDay) {
   const Time64 day0 = 1'907'280'000;  // 2030-06-10 00:00:00 UTC
   const Time64 at1800 = 18 * kHour;
   const Time64 at1830 = at1800 + 30 * 60;
@@ -158,17 +158,24 @@ TEST_F(ScriptTest, DailyScriptStartedMidRecordingCyclesThenArmsEveryDay) {
     wasArmed = dlg->m_armed;
   }
 
-  ASSERT_EQ(armings.size(), 3u);
-  for (std::size_t i = 0; i < armings.size(); ++i) {
+  ASSERT_EQ(armings.size(), 4u);
+  EXPECT_LT(armings[0].at, day0 + at1800 + 605) << "the window had begun: no wait for tomorrow";
+  EXPECT_EQ(armings[0].begin, armings[0].at);
+  EXPECT_EQ(armings[0].end, day0 + at1830);
+  for (std::size_t i = 1; i < armings.size(); ++i) {
     SCOPED_TRACE(i);
-    const Time64 day = day0 + static_cast<Time64>(i) * kDay;
-    EXPECT_GT(armings[i].at, day + at1830) << "arms only once 18:30 has passed";
+    const Time64 day = day0 + static_cast<Time64>(i - 1) * kDay;
+    EXPECT_GT(armings[i].at, day + at1830) << "arms once the day's window has ended";
     EXPECT_LT(armings[i].at, day + at1830 + 5);
     EXPECT_EQ(armings[i].begin, day + kDay + at1800);
     EXPECT_EQ(armings[i].end, day + kDay + at1830);
   }
-  // Each day's recording runs from the first tick past 18:00 to the first
-  // tick past 18:30.
+  const auto rest = TimeRecords("0610181000");
+  ASSERT_GT(rest.size(), 1199u * 5);
+  EXPECT_LE(rest.front(), day0 + at1800 + 605);
+  EXPECT_EQ(rest.back(), day0 + at1830 + 1);
+  // Each later day's recording runs from the first tick past 18:00 to the
+  // first tick past 18:30.
   for (const auto& [name, day] :
        {std::pair{"0611180000", day0 + kDay}, std::pair{"0612180000", day0 + 2 * kDay}}) {
     SCOPED_TRACE(name);
@@ -177,10 +184,43 @@ TEST_F(ScriptTest, DailyScriptStartedMidRecordingCyclesThenArmsEveryDay) {
     EXPECT_LE(records.front(), day + at1800 + 2);
     EXPECT_EQ(records.back(), day + at1830 + 1);
   }
-  EXPECT_FALSE(std::filesystem::exists(RecordFolder() + "0610180000.wav"));
   EXPECT_EQ(dlg->m_scriptActive, 1);
   EXPECT_TRUE(window.boxes.empty());
   EXPECT_TRUE(window.dialogs.empty()) << "arm: declines silently while cycling";
+}
+
+// Only a window given by two times of day is taken to have begun; a begin
+// and end of the same day in the past, a date on either side, or a clock past
+// the window leave the times as they resolve.
+TEST_F(ScriptTest, StartInsideADailyWindowMovesTheBeginToNow) {
+  const Time64 day0 = 1'907'280'000;  // 2030-06-10 00:00:00 UTC
+  const Time64 at1810 = day0 + 18 * kHour + 600;
+  struct CCase {
+    const char* script;
+    Time64 now;
+    Time64 begin;
+    Time64 end;
+  };
+  const std::vector<CCase> cases{
+      {"begin: 18:00:00\nend: 18:30:00\n", at1810, at1810, day0 + 18 * kHour + 1800},
+      {"end: 18:30:00\nbegin: 18:00:00\n", at1810, at1810, day0 + 18 * kHour + 1800},
+      {"begin: 23:00:00\nend: 01:00:00\n", day0 + 1800, day0 + 1800, day0 + kHour},
+      {"begin: 18:00:00\nend: 18:30:00\n", at1810 + kHour, day0 + kDay + 18 * kHour,
+       day0 + kDay + 18 * kHour + 1800},
+      {"begin: 2030-06-11 18:00:00\nend: 18:30:00\n", at1810, day0 + kDay + 18 * kHour,
+       day0 + kDay + 18 * kHour},
+      {"begin: 18:00:00\nend: 2030-06-10 18:30:00\n", at1810, day0 + kDay + 18 * kHour,
+       day0 + kDay + 18 * kHour},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    StartAt(c.now, c.script);
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(dlg->m_beginTime, c.begin);
+    EXPECT_EQ(dlg->m_endTime, c.end);
+  }
 }
 
 // The box shows the line on one line of its own: without its line feed and CR.
