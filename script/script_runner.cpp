@@ -109,6 +109,9 @@ void CHarkdeckDlg::RunScript() {
     const Time64 now = Now();
     if (m_beginTime < now) m_beginTime = now;
     if (m_endTime < m_beginTime) m_endTime = m_beginTime + kArmedSeconds;
+    // The window is used: the next one is told by the lines after this.
+    m_scriptBeginDaily = false;
+    m_scriptEndDaily = false;
     OnArm();
     handled = true;
   }

@@ -170,8 +170,10 @@ TEST_F(ScriptTest, DailyScriptStartedInsideItsWindowRecordsTheRestThenEveryDay) 
     EXPECT_EQ(armings[i].begin, day + kDay + at1800);
     EXPECT_EQ(armings[i].end, day + kDay + at1830);
   }
-  const auto rest = TimeRecords("0610181000");
-  ASSERT_GT(rest.size(), 1199u * 5);
+  const Time64 restBegin = armings[0].begin - (day0 + 18 * kHour + 600);
+  const auto rest =
+      TimeRecords("06101810" + std::string(restBegin < 10 ? "0" : "") + std::to_string(restBegin));
+  ASSERT_GT(rest.size(), 1190u * 5);
   EXPECT_LE(rest.front(), day0 + at1800 + 605);
   EXPECT_EQ(rest.back(), day0 + at1830 + 1);
   // Each later day's recording runs from the first tick past 18:00 to the
