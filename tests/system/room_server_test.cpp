@@ -49,6 +49,8 @@ class CRoomServerTest : public ::testing::Test {
   int Start(const std::vector<std::string>& options) {
     std::vector<std::string> arguments{"serve"};
     arguments.insert(arguments.end(), options.begin(), options.end());
+    // An earlier run's address must not be read as this one's.
+    fs::remove(home.Folder() / "stdout.log");
     run = std::make_unique<CProgramRun>(home.Folder(), arguments,
                                         std::map<std::string, std::string>{{"TZ", "UTC"}},
                                         CProgramRun::CTerminal::kNone, HARKDECK_TOOL_BINARY);

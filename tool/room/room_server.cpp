@@ -193,30 +193,44 @@ std::vector<std::string> FoldersOf(const CServeOptions& options) {
   return {folder};
 }
 
-// Serves until SIGTERM or SIGINT; false when the server stopped by itself.
-bool ServeUntilSignalled(httplib::Server& server) {
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGTERM);
-  sigaddset(&stopping, SIGINT);
-  sigset_t before;
-  // Blocked before any thread starts, so that every thread leaves them to sigtimedwait here.
-  pthread_sigmask(SIG_BLOCK, &stopping, &before);
-  std::atomic<bool> ended{false};
-  std::thread serving([&] {
-    server.listen_after_bind();
-    ended = true;
-  });
-  // stop() does nothing before the server runs; a signal meanwhile stays pending.
-  while (!server.is_running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const timespec tick{0, 200'000'000};
-  bool signalled = false;
-  while (!ended && !signalled) signalled = sigtimedwait(&stopping, nullptr, &tick) > 0;
-  server.stop();
-  serving.join();
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return signalled;
-}
+// SIGTERM and SIGINT held pending for sigtimedwait from before the address is
+// printed, so that a signal sent as soon as it is read is not lost, and before
+// any thread starts, so that every thread inherits the mask.
+class CStopSignals {
+ public:
+  CStopSignals() {
+    sigemptyset(&m_set);
+    sigaddset(&m_set, SIGTERM);
+    sigaddset(&m_set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &m_set, &m_before);
+  }
+  ~CStopSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+  CStopSignals(const CStopSignals&) = delete;
+  CStopSignals& operator=(const CStopSignals&) = delete;
+
+  // Serves until a signal comes; false when the server stopped by itself.
+  bool Serve(httplib::Server& server) const {
+    std::atomic<bool> ended{false};
+    std::thread serving([&] {
+      server.listen_after_bind();
+      ended = true;
+    });
+    // stop() does nothing before the server runs; a signal meanwhile stays pending.
+    while (!server.is_running() && !ended) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const timespec tick{0, 200'000'000};
+    bool signalled = false;
+    while (!ended && !signalled) signalled = sigtimedwait(&m_set, nullptr, &tick) > 0;
+    server.stop();
+    serving.join();
+    return signalled;
+  }
+
+ private:
+  sigset_t m_set;
+  sigset_t m_before;
+};
 
 }  // namespace
 
@@ -235,6 +249,7 @@ int RunServe(const CServeOptions& options, [[maybe_unused]] int level, std::ostr
     err << "harkdeck-tool: " << error << '\n';
     return kToolInputFault;
   }
+  const CStopSignals stopSignals;
   httplib::Server server;
   SetLimits(server);
   SetRequestChecks(server, *token);
@@ -253,7 +268,7 @@ int RunServe(const CServeOptions& options, [[maybe_unused]] int level, std::ostr
   }
   out << "Listening room: http://" << UrlHost(host) << ":" << port << "/"
       << (options.autoToken ? "?token=" + *token : "") << std::endl;
-  if (!ServeUntilSignalled(server)) {
+  if (!stopSignals.Serve(server)) {
     err << "harkdeck-tool: The server stopped accepting connections; start it again.\n";
     return kToolInputFault;
   }
