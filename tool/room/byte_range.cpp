@@ -36,16 +36,16 @@ CByteRange ParseByteRange(std::string_view header, std::uint64_t size) {
   const std::string_view spec = Trimmed(header.substr(kUnit.size()));
   const std::size_t dash = spec.find('-');
   if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return {};
-  const auto first = Position(spec.substr(0, dash));
   const std::string_view lastText = spec.substr(dash + 1);
   const auto last = Position(lastText);
-  if (!first) {
+  if (dash == 0) {
     // bytes=-n: the last n bytes.
     if (!last) return {};
     if (*last == 0 || size == 0) return {CKind::kUnsatisfiable};
     return {CKind::kPart, *last >= size ? 0 : size - *last, size - 1};
   }
-  if (!lastText.empty() && (!last || *last < *first)) return {};
+  const auto first = Position(spec.substr(0, dash));
+  if (!first || (!lastText.empty() && (!last || *last < *first))) return {};
   if (*first >= size) return {CKind::kUnsatisfiable};
   return {CKind::kPart, *first, last && *last < size ? *last : size - 1};
 }
