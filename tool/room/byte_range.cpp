@@ -33,10 +33,10 @@ CByteRange ParseByteRange(std::string_view header, std::uint64_t size) {
   constexpr std::string_view kUnit = "bytes=";
   header = Trimmed(header);
   if (header.substr(0, kUnit.size()) != kUnit) return {};
-  const std::string_view spec = Trimmed(header.substr(kUnit.size()));
-  const std::size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return {};
-  const std::string_view lastText = spec.substr(dash + 1);
+  const std::string_view ranges = Trimmed(header.substr(kUnit.size()));
+  const std::size_t dash = ranges.find('-');
+  if (dash == std::string_view::npos || ranges.find(',') != std::string_view::npos) return {};
+  const std::string_view lastText = ranges.substr(dash + 1);
   const auto last = Position(lastText);
   if (dash == 0) {
     // bytes=-n: the last n bytes.
@@ -44,7 +44,7 @@ CByteRange ParseByteRange(std::string_view header, std::uint64_t size) {
     if (*last == 0 || size == 0) return {CKind::kUnsatisfiable};
     return {CKind::kPart, *last >= size ? 0 : size - *last, size - 1};
   }
-  const auto first = Position(spec.substr(0, dash));
+  const auto first = Position(ranges.substr(0, dash));
   if (!first || (!lastText.empty() && (!last || *last < *first))) return {};
   if (*first >= size) return {CKind::kUnsatisfiable};
   return {CKind::kPart, *first, last && *last < size ? *last : size - 1};
