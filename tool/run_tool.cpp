@@ -9,6 +9,7 @@
 #include "tool/prune.h"
 #include "tool/recording.h"
 #include "tool/repair.h"
+#include "tool/room/room_server.h"
 #include "tool/tool_options.h"
 
 namespace harkdeck {
@@ -47,6 +48,7 @@ int RunReadingCommand(const CToolOptions& options, std::ostream& out, std::ostre
                  : kToolInputFault;
     case CToolCommand::kRepair:
     case CToolCommand::kPrune:
+    case CToolCommand::kServe:
     case CToolCommand::kNone:
       break;
   }
@@ -80,6 +82,8 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& ver
                              FreeSpaceOf, out, err)
                  ? kToolDone
                  : kToolInputFault;
+    case CToolCommand::kServe:
+      return RunServe(options.serve, options.level, out, err);
     case CToolCommand::kIndex:
     case CToolCommand::kExport:
     case CToolCommand::kInfo:

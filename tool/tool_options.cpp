@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/datetime_text.h"
+#include "tool/room/listen_address.h"
 
 namespace harkdeck {
 
@@ -17,6 +18,7 @@ CToolCommand CommandNamed(const std::string& name) {
   if (name == "repair") return CToolCommand::kRepair;
   if (name == "info") return CToolCommand::kInfo;
   if (name == "prune") return CToolCommand::kPrune;
+  if (name == "serve") return CToolCommand::kServe;
   return CToolCommand::kNone;
 }
 
@@ -122,12 +124,40 @@ std::optional<int> DaysArgument(const std::string& text, std::string& error) {
   return days;
 }
 
+// --listen ADDR:PORT, --token auto and --token-file FILE; one token at a time.
+void ServeArgument(const std::string& option, const std::string& value, CServeOptions& serve,
+                   std::string& error) {
+  if (option == "--listen") {
+    const auto address = ParseListenAddress(value);
+    if (address) {
+      serve.listen = *address;
+    } else {
+      error =
+          "--listen wants an address and a port such as 127.0.0.1:8473 or [::1]:8473 (port 0 "
+          "for a free one), not \"" +
+          value + "\".";
+    }
+    return;
+  }
+  if (serve.autoToken || !serve.tokenFile.empty()) {
+    error = "One token at a time: --token auto or --token-file FILE.";
+  } else if (option == "--token-file") {
+    serve.tokenFile = value;
+  } else if (value == "auto") {
+    serve.autoToken = true;
+  } else {
+    error =
+        "--token takes only \"auto\" (a new random token); put a token of your own in a "
+        "file and name it with --token-file.";
+  }
+}
+
 }  // namespace
 
 CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   CToolOptions options;
   if (arguments.empty()) {
-    options.error = "Name a command: index, export, repair, info or prune.";
+    options.error = "Name a command: index, export, repair, info, prune or serve.";
     return options;
   }
   std::size_t at = 0;
@@ -142,7 +172,7 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   options.command = CommandNamed(arguments[at++]);
   if (options.command == CToolCommand::kNone) {
     options.error = "Unknown command \"" + arguments[0] + "\"; the commands are index, export, " +
-                    "repair, info and prune.";
+                    "repair, info, prune and serve.";
     return options;
   }
   const CToolCommand command = options.command;
@@ -151,7 +181,9 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   };
 
   auto takeFile = [&](const std::string& name) {
-    if (command == CToolCommand::kPrune) {
+    if (command == CToolCommand::kServe) {
+      options.serve.folders.push_back(name);
+    } else if (command == CToolCommand::kPrune) {
       if (options.folder.empty()) {
         options.folder = name;
       } else {
@@ -198,8 +230,14 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
 
     if (argument == "--help" || argument == "-h") {
       options.help = true;
+    } else if (argument == "--listen" || argument == "--token" || argument == "--token-file") {
+      if (command != CToolCommand::kServe) {
+        wrongCommand(argument, "serve");
+      } else if (takeValue()) {
+        ServeArgument(argument, value, options.serve, options.error);
+      }
     } else if (argument == "--time") {
-      if (command == CToolCommand::kPrune) {
+      if (command == CToolCommand::kPrune || command == CToolCommand::kServe) {
         wrongCommand(argument, "index, export, repair and info");
       } else if (takeValue()) {
         options.timePath = value;
@@ -244,8 +282,9 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
         (argument == "--from" ? options.range.from : options.range.to) = time;
       }
     } else if (argument == "--level") {
-      if (command != CToolCommand::kIndex && command != CToolCommand::kExport) {
-        wrongCommand(argument, "index and export --each");
+      if (command != CToolCommand::kIndex && command != CToolCommand::kExport &&
+          command != CToolCommand::kServe) {
+        wrongCommand(argument, "index, export --each and serve");
       } else if (takeValue()) {
         levelGiven = true;
         options.level = LevelArgument(value, options.error);
@@ -276,7 +315,14 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
   }
   if (!options.error.empty() || options.help) return options;
 
-  if (command == CToolCommand::kPrune) {
+  if (command == CToolCommand::kServe) {
+    const CServeOptions& serve = options.serve;
+    if (!serve.autoToken && serve.tokenFile.empty() && !IsLoopbackHost(serve.listen.host)) {
+      options.error = "Listening on " + serve.listen.host +
+                      " lets other machines in, so it needs a token: add --token auto or "
+                      "--token-file FILE.";
+    }
+  } else if (command == CToolCommand::kPrune) {
     if (options.folder.empty()) {
       options.error = "Name the folder of the recordings to prune.";
     } else if (!options.prune.keepDays && !options.prune.keepFree) {
@@ -301,6 +347,7 @@ CToolOptions ParseToolOptions(const std::vector<std::string>& arguments) {
 std::string ToolUsageText() {
   return R"(Usage: harkdeck-tool COMMAND [OPTIONS] [--] WAVE-FILE
        harkdeck-tool prune [OPTIONS] [--] FOLDER
+       harkdeck-tool serve [OPTIONS] [--] [FOLDER...]
 
 Lists, cuts out and repairs Harkdeck recordings (a wave file and the time file
 beside it that dates every 0.2 s block), without a window or a sound server.
@@ -375,19 +422,36 @@ Commands:
                     system has SIZE free: 20G, 500M, 64K, 1T (powers of 1024)
                     or a number of bytes.
       --dry-run     Says what it would delete and deletes nothing.
+  serve [FOLDER...] The listening room: a web page to browse and play the
+                    recordings of each folder (default: ~/Documents/Harkdeck,
+                    the recorder's own), each folder a channel named after its
+                    last component. Reads only, takes no lock and writes
+                    nothing there, so it runs beside a recording recorder.
+                    Prints "Listening room: URL" on its first line and runs
+                    until SIGTERM or SIGINT (Ctrl+C).
+      --listen ADDR:PORT
+                    Where to listen (default 127.0.0.1:8473; [::1]:8473 for
+                    IPv6; port 0 for a free one, as printed). Any address but
+                    a loopback one (127.x.x.x, ::1, localhost) needs a token.
+      --token auto  A new random token each start, in the printed URL.
+      --token-file FILE
+                    The token on the first line of FILE. With a token, every
+                    request needs it: "Authorization: Bearer TOKEN", or
+                    ?token=TOKEN once, which sets a cookie in the browser.
+      --level N     As for index: the level above which a block is talk.
 
 Every command:
   --time FILE       The time file (default: beside the wave file, its name
-                    ending ".tim" in place of ".wav"); not for prune.
+                    ending ".tim" in place of ".wav"); not for prune or serve.
   --help            This text.
   --version         The version.
   --                Everything after it is the wave file (or the folder), even
                     a name that starts with "-".
 
 Exit status: 0 done; 1 the recording is foreign, damaged, missing or in use,
-repair refused it, prune could not delete a recording or read the folder, or
-nothing (or not all of the output) could be written; 2 the command line is
-wrong.
+repair refused it, prune could not delete a recording or read the folder,
+serve could not read a folder or its token or listen, or nothing (or not all
+of the output) could be written; 2 the command line is wrong.
 )";
 }
 

@@ -7,10 +7,11 @@
 #include "tool/export.h"
 #include "tool/index.h"
 #include "tool/prune.h"
+#include "tool/room/serve_options.h"
 
 namespace harkdeck {
 
-enum class CToolCommand { kNone, kIndex, kExport, kRepair, kInfo, kPrune };
+enum class CToolCommand { kNone, kIndex, kExport, kRepair, kInfo, kPrune, kServe };
 
 struct CToolOptions {
   CToolCommand command = CToolCommand::kNone;
@@ -29,6 +30,8 @@ struct CToolOptions {
   // prune: the folder of recordings and what to keep.
   std::string folder;
   CPruneRules prune;
+  // serve: where to listen, the token and the folders.
+  CServeOptions serve;
   // Set when the arguments cannot be used; says what is wrong.
   std::string error;
 };

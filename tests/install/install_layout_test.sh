@@ -21,6 +21,7 @@ fail() {
 for file in bin/harkdeck bin/harkdeck-tool share/doc/harkdeck/harkdeck.html \
   share/doc/harkdeck/examples/harkdeck-script.service \
   share/doc/harkdeck/examples/harkdeck-prune.service share/doc/harkdeck/examples/harkdeck-prune.timer \
+  share/doc/harkdeck/examples/harkdeck-room.service \
   share/man/man1/harkdeck.1 \
   share/man/man1/harkdeck-tool.1 share/applications/harkdeck.desktop \
   share/icons/hicolor/scalable/apps/harkdeck.svg; do
@@ -40,6 +41,11 @@ prune="$root/share/doc/harkdeck/examples/harkdeck-prune.service"
 grep -q "^ExecStart=$prefix/bin/harkdeck-tool prune " "$prune" ||
   fail "the prune unit does not start $prefix/bin/harkdeck-tool: $(grep ExecStart "$prune")"
 if grep -q '@' "$prune"; then fail "the prune unit has an unreplaced variable"; fi
+
+room="$root/share/doc/harkdeck/examples/harkdeck-room.service"
+grep -q "^ExecStart=$prefix/bin/harkdeck-tool serve " "$room" ||
+  fail "the room unit does not start $prefix/bin/harkdeck-tool: $(grep ExecStart "$room")"
+if grep -q '@' "$room"; then fail "the room unit has an unreplaced variable"; fi
 
 for program in harkdeck harkdeck-tool; do
   for folder in "$(realpath "$source")" "$(realpath "$build")"; do

@@ -35,7 +35,8 @@ std::string UtcScriptTime(std::time_t t) {
 
 CProgramRun::CProgramRun(const std::filesystem::path& home,
                          const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment, CTerminal terminal)
+                         const std::map<std::string, std::string>& environment, CTerminal terminal,
+                         const std::string& program)
     : m_home(home) {
   const std::string out = (home / "stdout.log").string();
   const std::string err = (home / "stderr.log").string();
@@ -62,12 +63,12 @@ CProgramRun::CProgramRun(const std::filesystem::path& home,
   setenv("TERM", "xterm", 1);
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv;
-  std::string program = HARKDECK_BINARY;
-  argv.push_back(program.data());
+  std::string binary = program.empty() ? HARKDECK_BINARY : program;
+  argv.push_back(binary.data());
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  execv(binary.c_str(), argv.data());
   _exit(127);
 }
 

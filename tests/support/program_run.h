@@ -24,9 +24,10 @@ class CProgramRun {
  public:
   enum class CTerminal { kNone, kPseudo };
 
+  // program: the recorder unless another binary is named.
   CProgramRun(const std::filesystem::path& home, const std::vector<std::string>& arguments,
               const std::map<std::string, std::string>& environment = {},
-              CTerminal terminal = CTerminal::kNone);
+              CTerminal terminal = CTerminal::kNone, const std::string& program = {});
   ~CProgramRun();
   CProgramRun(const CProgramRun&) = delete;
   CProgramRun& operator=(const CProgramRun&) = delete;

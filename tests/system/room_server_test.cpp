@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "files/datetime_text.h"
+#include "tests/support/program_run.h"
+#include "tests/support/raw_http.h"
+#include "tests/unit/temp_folder.h"
+#include "tests/unit/tool_recording_builder.h"
+
+namespace harkdeck {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CHttpAnswer;
+using test::CProgramRun;
+using test::RawHttp;
+
+constexpr char kSecret[] = "outside the recordings folder";
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The real harkdeck-tool serve over a home whose recordings folder holds one
+// recording of 20 blocks, run as a user starts it.
+class CRoomServerTest : public ::testing::Test {
+ protected:
+  CRoomServerTest() {
+    fs::create_directories(recordings);
+    const Time64 start = LocalTimeFromFields(2026, 7, 3, 14, 5, 9);
+    BuildRecording(Recording("0703140509.wav"), Recording("0703140509.tim"), Stamps(start, 20));
+    std::ofstream(home.Path("secret.wav")) << kSecret;
+  }
+
+  std::string Recording(const std::string& name) const { return (recordings / name).string(); }
+
+  // Starts the server; its port, or 0 when it printed no address.
+  int Start(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{"serve"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    // An earlier run's address must not be read as this one's.
+    fs::remove(home.Folder() / "stdout.log");
+    run = std::make_unique<CProgramRun>(home.Folder(), arguments,
+                                        std::map<std::string, std::string>{{"TZ", "UTC"}},
+                                        CProgramRun::CTerminal::kNone, HARKDECK_TOOL_BINARY);
+    const std::regex first(
+        R"(Listening room: http://127\.0\.0\.1:([0-9]+)/(\?token=([0-9a-f]+))?\n)");
+    for (int wait = 0; wait < 200; ++wait) {
+      std::smatch found;
+      const std::string said = run->Output();
+      if (std::regex_search(said, found, first)) {
+        token = found[3].str();
+        return std::stoi(found[1].str());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return 0;
+  }
+
+  CTempFolder home;
+  fs::path recordings = home.Folder() / "Documents" / "Harkdeck";
+  std::unique_ptr<CProgramRun> run;
+  std::string token;
+};
+
+using RoomServerTest = CRoomServerTest;
+
+TEST_F(RoomServerTest, ByteRangesAreAnsweredExactlyAndSignalsEndTheServer) {
+  const int port = Start({"--listen", "127.0.0.1:0"});
+  ASSERT_NE(port, 0) << run->Errors();
+  const std::string wave = ReadWhole(Recording("0703140509.wav"));
+  const std::string size = std::to_string(wave.size());
+  struct CCase {
+    std::string range;
+    int status;
+    std::size_t first;
+    std::size_t length;
+    std::string contentRange;
+  };
+  const CCase cases[] = {
+      {"", 200, 0, wave.size(), ""},
+      {"bytes=0-1", 206, 0, 2, "bytes 0-1/" + size},
+      {"bytes=44-2248", 206, 44, 2205, "bytes 44-2248/" + size},
+      {"bytes=40000-", 206, 40000, wave.size() - 40000,
+       "bytes 40000-" + std::to_string(wave.size() - 1) + "/" + size},
+      {"bytes=-10", 206, wave.size() - 10, 10,
+       "bytes " + std::to_string(wave.size() - 10) + "-" + std::to_string(wave.size() - 1) + "/" +
+           size},
+      {"bytes=2-99999999999", 206, 2, wave.size() - 2,
+       "bytes 2-" + std::to_string(wave.size() - 1) + "/" + size},
+      // More than one range: the whole file.
+      {"bytes=0-1, 4-5", 200, 0, wave.size(), ""},
+      {"bytes=" + size + "-", 416, 0, 0, "bytes */" + size},
+  };
+  for (const CCase& c : cases) {
+    const std::string header = c.range.empty() ? "" : "Range: " + c.range + "\r\n";
+    for (const char* method : {"GET", "HEAD"}) {
+      const CHttpAnswer answer =
+          RawHttp(port, method, "/recordings/Harkdeck/0703140509.wav", header);
+      SCOPED_TRACE(std::string(method) + " " + c.range);
+      EXPECT_EQ(answer.status, c.status);
+      EXPECT_EQ(answer.Header("content-range"), c.contentRange);
+      EXPECT_EQ(answer.Header("accept-ranges"), "bytes");
+      if (c.status == 416) continue;
+      EXPECT_EQ(answer.Header("content-type"), "audio/wav");
+      EXPECT_EQ(answer.Header("content-length"), std::to_string(c.length));
+      EXPECT_EQ(answer.body, std::string(method) == "GET" ? wave.substr(c.first, c.length) : "");
+    }
+  }
+  const CHttpAnswer record =
+      RawHttp(port, "GET", "/recordings/Harkdeck/0703140509.tim", "Range: bytes=8-15\r\n");
+  EXPECT_EQ(record.status, 206);
+  EXPECT_EQ(record.Header("content-type"), "application/octet-stream");
+  EXPECT_EQ(record.body, ReadWhole(Recording("0703140509.tim")).substr(8, 8));
+
+  run->Signal(SIGTERM);
+  EXPECT_EQ(run->WaitForExit(15), 0) << run->Errors();
+  ASSERT_NE(Start({"--listen", "127.0.0.1:0", recordings.string()}), 0) << run->Errors();
+  run->Signal(SIGINT);
+  EXPECT_EQ(run->WaitForExit(15), 0) << run->Errors();
+}
+
+TEST_F(RoomServerTest, NoRequestReadsOutsideTheRecordings) {
+  fs::create_symlink(home.Path("secret.wav"), Recording("0703140510.wav"));
+  fs::create_symlink(home.Folder(), recordings / "0703140511.wav");
+  ASSERT_EQ(mkfifo(Recording("0703140512.wav").c_str(), 0600), 0);
+  std::ofstream(Recording("notes.wav")) << kSecret;
+  const int port = Start({"--listen", "127.0.0.1:0"});
+  ASSERT_NE(port, 0) << run->Errors();
+  ASSERT_EQ(RawHttp(port, "GET", "/recordings/Harkdeck/0703140509.wav").status, 200);
+  for (const char* target : {
+           "/recordings/Harkdeck/../secret.wav",
+           "/recordings/Harkdeck/../../secret.wav",
+           "/recordings/Harkdeck/%2e%2e/secret.wav",
+           "/recordings/Harkdeck/%2E%2E%2Fsecret.wav",
+           "/recordings/Harkdeck/..%2fsecret.wav",
+           "/recordings/Harkdeck/..%5csecret.wav",
+           "/recordings/Harkdeck/..\\secret.wav",
+           "/recordings/%2e%2e/secret.wav",
+           "/recordings/../secret.wav",
+           "/recordings/Harkdeck/%2f"
+           "etc%2fpasswd",
+           "/recordings/Harkdeck//etc/passwd",
+           "/recordings/Harkdeck/0703140509.wav%00.txt",
+           "/recordings/Harkdeck/0703140509.wav/..",
+           "/recordings/Harkdeck/0703140510.wav",
+           "/recordings/Harkdeck/0703140511.wav",
+           "/recordings/Harkdeck/0703140512.wav",
+           "/recordings/Harkdeck/notes.wav",
+           "/recordings/Documents/0703140509.wav",
+           "/recordings//0703140509.wav",
+           "/recordings/Harkdeck/",
+       }) {
+    const CHttpAnswer answer = RawHttp(port, "GET", target);
+    EXPECT_GE(answer.status, 400) << target;
+    EXPECT_LT(answer.status, 500) << target;
+    EXPECT_EQ(answer.body.find(kSecret), std::string::npos) << target;
+  }
+  // The FIFO held no thread: the server still answers.
+  EXPECT_EQ(RawHttp(port, "GET", "/recordings/Harkdeck/0703140509.tim").status, 200);
+}
+
+TEST_F(RoomServerTest, OtherMachinesNeedTheToken) {
+  std::ofstream(home.Path("token")) << "s3cret-token\n";
+  {
+    CProgramRun refused(home.Folder(), {"serve", "--listen", "0.0.0.0:0"}, {},
+                        CProgramRun::CTerminal::kNone, HARKDECK_TOOL_BINARY);
+    EXPECT_EQ(refused.WaitForExit(10), 2);
+    EXPECT_NE(refused.Errors().find("Listening on 0.0.0.0 lets other machines in, so it needs a "
+                                    "token: add --token auto or --token-file FILE."),
+              std::string::npos)
+        << refused.Errors();
+  }
+  run = std::make_unique<CProgramRun>(home.Folder(),
+                                      std::vector<std::string>{"serve", "--listen", "0.0.0.0:0",
+                                                               "--token-file", home.Path("token")},
+                                      std::map<std::string, std::string>{},
+                                      CProgramRun::CTerminal::kNone, HARKDECK_TOOL_BINARY);
+  int port = 0;
+  const std::regex first(R"(Listening room: http://0\.0\.0\.0:([0-9]+)/\n)");
+  for (int wait = 0; wait < 200 && port == 0; ++wait) {
+    std::smatch found;
+    const std::string said = run->Output();
+    if (std::regex_search(said, found, first)) port = std::stoi(found[1].str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_NE(port, 0) << run->Errors();
+  const std::string wave = "/recordings/Harkdeck/0703140509.wav";
+  struct CCase {
+    std::string target;
+    std::string headers;
+    int status;
+  };
+  const CCase cases[] = {
+      {wave, "", 401},
+      {"/", "", 401},
+      {wave, "Authorization: Bearer s3cret-token\r\n", 200},
+      {wave, "Authorization: Bearer s3cret-tokeN\r\n", 401},
+      {wave, "Authorization: Bearer s3cret-token-and-more\r\n", 401},
+      {wave, "Authorization: Basic czNjcmV0LXRva2Vu\r\n", 401},
+      {wave + "?token=s3cret-token", "", 200},
+      {wave + "?token=wrong", "", 401},
+      {wave, "Cookie: theme=dark; harkdeck_token=s3cret-token\r\n", 200},
+      {wave, "Cookie: harkdeck_token=s3cret\r\n", 401},
+      {"/recordings/Harkdeck/..%2f..%2fsecret.wav", "Authorization: Bearer s3cret-token\r\n", 404},
+  };
+  for (const CCase& c : cases) {
+    const CHttpAnswer answer = RawHttp(port, "GET", c.target, c.headers);
+    EXPECT_EQ(answer.status, c.status) << c.target << " " << c.headers;
+    EXPECT_EQ(answer.body.find("RIFF"), c.status == 200 ? 0 : std::string::npos);
+  }
+  EXPECT_EQ(RawHttp(port, "GET", wave + "?token=s3cret-token").Header("set-cookie"),
+            "harkdeck_token=s3cret-token; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_EQ(
+      RawHttp(port, "GET", wave, "Authorization: Bearer s3cret-token\r\n").Header("set-cookie"),
+      "");
+  run->Signal(SIGTERM);
+  EXPECT_EQ(run->WaitForExit(15), 0) << run->Errors();
+}
+
+TEST_F(RoomServerTest, AnAutomaticTokenIsInThePrintedAddress) {
+  const int port = Start({"--listen", "127.0.0.1:0", "--token", "auto"});
+  ASSERT_NE(port, 0) << run->Errors();
+  ASSERT_EQ(token.size(), 64u);
+  EXPECT_EQ(RawHttp(port, "GET", "/recordings/Harkdeck/0703140509.tim").status, 401);
+  EXPECT_EQ(RawHttp(port, "GET", "/recordings/Harkdeck/0703140509.tim?token=" + token).status, 200);
+}
+
+TEST_F(RoomServerTest, AFolderThatIsMissingOrAFileIsRefused) {
+  for (const std::string& folder : {home.Path("nowhere"), home.Path("secret.wav")}) {
+    CProgramRun refused(home.Folder(), {"serve", "--listen", "127.0.0.1:0", folder}, {},
+                        CProgramRun::CTerminal::kNone, HARKDECK_TOOL_BINARY);
+    EXPECT_EQ(refused.WaitForExit(10), 1) << folder;
+    EXPECT_NE(refused.Errors().find(folder), std::string::npos) << refused.Errors();
+    EXPECT_EQ(refused.Output(), "");
+  }
+}
+
+}  // namespace
+}  // namespace harkdeck

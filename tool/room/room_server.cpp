@@ -1,0 +1,278 @@
+#include "tool/room/room_server.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/record_folder.h"
+#include "tool/room/byte_range.h"
+#include "tool/room/channel_folders.h"
+#include "tool/room/listener_queue.h"
+#include "tool/room/recording_path.h"
+#include "tool/room/room_token.h"
+#include "tool/run_tool.h"
+
+namespace harkdeck {
+
+namespace {
+
+// Enough threads for a room full of players, each holding its connection
+// while it plays, and a short queue behind them.
+constexpr std::size_t kListenerThreads = 32;
+constexpr std::size_t kWaitingConnections = 64;
+constexpr time_t kTimeoutSeconds = 5;
+constexpr std::size_t kRequestsPerConnection = 100;
+// Every route is a GET: a body is never wanted.
+constexpr std::size_t kMostBodyBytes = 4096;
+constexpr std::size_t kReadPieceBytes = 64 * 1024;
+
+using httplib::Request;
+using httplib::Response;
+using HandlerResponse = httplib::Server::HandlerResponse;
+
+void Refuse(Response& res, int status, const std::string& reason) {
+  res.status = status;
+  res.set_content(reason + "\n", "text/plain; charset=utf-8");
+}
+
+std::string ReasonFor(int status) {
+  switch (status) {
+    case 400:
+      return "The request is malformed.";
+    case 404:
+      return "Nothing is here.";
+    case 405:
+      return "Only GET and HEAD are answered.";
+    case 413:
+      return "The request carries too much.";
+    case 414:
+      return "The address is too long.";
+    case 416:
+      return "The Range header does not parse: ask for bytes=FIRST-LAST.";
+    default:
+      return "The request was refused.";
+  }
+}
+
+// An open file that closes with the last answer that reads it.
+struct CServedFile {
+  explicit CServedFile(int fd) : descriptor(fd) {}
+  ~CServedFile() { ::close(descriptor); }
+  CServedFile(const CServedFile&) = delete;
+  CServedFile& operator=(const CServedFile&) = delete;
+  int descriptor;
+};
+
+// The recorder may be writing the file: it is read without a lock, up to the
+// size it had when opened. O_NONBLOCK keeps a FIFO of a recording's name from
+// holding the thread; it is then refused as not a regular file.
+std::shared_ptr<CServedFile> OpenServedFile(const std::string& path, std::uint64_t& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  auto file = std::make_shared<CServedFile>(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  size = static_cast<std::uint64_t>(status.st_size);
+  return file;
+}
+
+void ServeRecordingFile(const CChannels& channels, const Request& req, Response& res) {
+  const std::string name = req.matches[2].str();
+  const auto path = ResolveRecordingPath(channels, req.matches[1].str(), name);
+  std::uint64_t size = 0;
+  const auto file = path ? OpenServedFile(*path, size) : nullptr;
+  if (!file) return Refuse(res, 404, "No such recording.");
+  const std::string type = name.ends_with(".wav") ? "audio/wav" : "application/octet-stream";
+  res.set_header("Accept-Ranges", "bytes");
+  const CByteRange range =
+      ParseByteRange(req.has_header("Range") ? req.get_header_value("Range") : "", size);
+  std::uint64_t first = 0;
+  std::uint64_t length = size;
+  switch (range.kind) {
+    case CByteRange::CKind::kWhole:
+      res.status = 200;
+      break;
+    case CByteRange::CKind::kPart:
+      res.status = 206;
+      first = range.first;
+      length = range.last - range.first + 1;
+      res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                          std::to_string(range.last) + "/" + std::to_string(size));
+      break;
+    case CByteRange::CKind::kUnsatisfiable:
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      return Refuse(res, 416, "The range lies outside the file.");
+  }
+  if (length == 0) return res.set_content("", type);
+  res.set_content_provider(
+      length, type, [file, first](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
+        char piece[kReadPieceBytes];
+        const ssize_t got = ::pread(file->descriptor, piece, std::min(wanted, sizeof piece),
+                                    static_cast<off_t>(first + offset));
+        // A file cut short since it was opened ends the answer early.
+        return got > 0 && sink.write(piece, static_cast<std::size_t>(got));
+      });
+}
+
+// One check before any route: the token rule, and byte ranges left to the
+// routes that serve files.
+void SetRequestChecks(httplib::Server& server, const std::string& token) {
+  server.set_pre_routing_handler([token](const Request& req, Response& res) -> HandlerResponse {
+    // httplib applies the ranges it parsed to every answer, error texts and
+    // all. The request object is not const; only the handler's view of it is.
+    const_cast<Request&>(req).ranges.clear();
+    const std::optional<std::string> query =
+        req.has_param("token") ? std::optional(req.get_param_value("token")) : std::nullopt;
+    switch (CheckToken(token, req.get_header_value("Authorization"), query,
+                       req.get_header_value("Cookie"))) {
+      case CTokenCheck::kAllowed:
+        return HandlerResponse::Unhandled;
+      case CTokenCheck::kAllowedSetCookie:
+        res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token +
+                                         "; HttpOnly; SameSite=Strict; Path=/");
+        return HandlerResponse::Unhandled;
+      case CTokenCheck::kMissing:
+        res.set_header("WWW-Authenticate", "Bearer");
+        Refuse(res, 401, "A token is needed: open the address the server printed.");
+        return HandlerResponse::Handled;
+      case CTokenCheck::kWrong:
+        res.set_header("WWW-Authenticate", "Bearer");
+        Refuse(res, 401, "The token is wrong.");
+        return HandlerResponse::Handled;
+    }
+    return HandlerResponse::Handled;
+  });
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const Request& req, Response& res) -> HandlerResponse {
+        // A Range header the library could not parse keeps its ranges: a text
+        // would be cut to them, so that answer stays empty.
+        if (!res.body.empty() || !req.ranges.empty()) return HandlerResponse::Unhandled;
+        Refuse(res, res.status, ReasonFor(res.status));
+        return HandlerResponse::Handled;
+      }));
+  server.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
+    Refuse(res, 500, "The server failed on this request; try again.");
+  });
+}
+
+void SetLimits(httplib::Server& server) {
+  server.new_task_queue = [] { return new CListenerQueue(kListenerThreads, kWaitingConnections); };
+  server.set_read_timeout(kTimeoutSeconds);
+  server.set_write_timeout(kTimeoutSeconds);
+  server.set_keep_alive_timeout(kTimeoutSeconds);
+  server.set_keep_alive_max_count(kRequestsPerConnection);
+  server.set_payload_max_length(kMostBodyBytes);
+}
+
+// The token the server requires, empty for none; nothing when it cannot be had.
+std::optional<std::string> TokenOf(const CServeOptions& options, std::string& error) {
+  if (options.autoToken) {
+    std::string token = MakeToken();
+    if (token.empty()) error = "Cannot read /dev/urandom to make a token: use --token-file FILE.";
+    return token.empty() ? std::nullopt : std::optional(token);
+  }
+  if (!options.tokenFile.empty()) return ReadTokenFile(options.tokenFile, error);
+  return std::string();
+}
+
+std::vector<std::string> FoldersOf(const CServeOptions& options) {
+  if (!options.folders.empty()) return options.folders;
+  const char* home = std::getenv("HOME");
+  std::string folder = RecordFolderFor(home != nullptr ? home : "");
+  folder.pop_back();
+  return {folder};
+}
+
+// SIGTERM and SIGINT held pending for sigtimedwait from before the address is
+// printed, so that a signal sent as soon as it is read is not lost, and before
+// any thread starts, so that every thread inherits the mask.
+class CStopSignals {
+ public:
+  CStopSignals() {
+    sigemptyset(&m_set);
+    sigaddset(&m_set, SIGTERM);
+    sigaddset(&m_set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &m_set, &m_before);
+  }
+  ~CStopSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+  CStopSignals(const CStopSignals&) = delete;
+  CStopSignals& operator=(const CStopSignals&) = delete;
+
+  // Serves until a signal comes; false when the server stopped by itself.
+  bool Serve(httplib::Server& server) const {
+    std::atomic<bool> ended{false};
+    std::thread serving([&] {
+      server.listen_after_bind();
+      ended = true;
+    });
+    // stop() does nothing before the server runs; a signal meanwhile stays pending.
+    while (!server.is_running() && !ended) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const timespec tick{0, 200'000'000};
+    bool signalled = false;
+    while (!ended && !signalled) signalled = sigtimedwait(&m_set, nullptr, &tick) > 0;
+    server.stop();
+    serving.join();
+    return signalled;
+  }
+
+ private:
+  sigset_t m_set;
+  sigset_t m_before;
+};
+
+}  // namespace
+
+void AddFileRoutes(httplib::Server& server, const CChannels& channels) {
+  server.Get(R"(/recordings/([^/]+)/([^/]+))", [&channels](const Request& req, Response& res) {
+    ServeRecordingFile(channels, req, res);
+  });
+}
+
+int RunServe(const CServeOptions& options, [[maybe_unused]] int level, std::ostream& out,
+             std::ostream& err) {
+  std::string error;
+  const auto token = TokenOf(options, error);
+  const auto channels = token ? ChannelsOfFolders(FoldersOf(options), error) : std::nullopt;
+  if (!channels) {
+    err << "harkdeck-tool: " << error << '\n';
+    return kToolInputFault;
+  }
+  const CStopSignals stopSignals;
+  httplib::Server server;
+  SetLimits(server);
+  SetRequestChecks(server, *token);
+  AddFileRoutes(server, *channels);
+  // The page's routes and the API's are added here, on the same server.
+
+  const std::string& host = options.listen.host;
+  const int port = options.listen.port == 0                         ? server.bind_to_any_port(host)
+                   : server.bind_to_port(host, options.listen.port) ? options.listen.port
+                                                                    : -1;
+  if (port < 0) {
+    err << "harkdeck-tool: Cannot listen on " << UrlHost(host) << ":" << options.listen.port
+        << ": the port is taken or the address is not this machine's. Choose another with "
+           "--listen ADDR:PORT.\n";
+    return kToolInputFault;
+  }
+  out << "Listening room: http://" << UrlHost(host) << ":" << port << "/"
+      << (options.autoToken ? "?token=" + *token : "") << std::endl;
+  if (!stopSignals.Serve(server)) {
+    err << "harkdeck-tool: The server stopped accepting connections; start it again.\n";
+    return kToolInputFault;
+  }
+  return kToolDone;
+}
+
+}  // namespace harkdeck
