@@ -116,6 +116,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   std::int32_t m_voxOn = 0;
   std::int32_t m_scriptActive = 0;
   CLineReader m_scriptFile;
+  // The armed recording is another try at an input that was lost.
+  bool m_retryingInput = false;
   // The script's last begin: and end: lines gave times of day, not dates.
   bool m_scriptBeginDaily = false;
   bool m_scriptEndDaily = false;
@@ -155,6 +157,7 @@ class CHarkdeckDlg final : public IWindowEvents {
   // recording/
   bool WriteCapturedBlock(const std::uint8_t* block, std::uint32_t count, Time64 now);
   void EndRecordingEarly();
+  void RetryLostInput(Time64 now, bool announce);
   void ShowVoxPaused(Time64 now);
   void ShowVoxDot();
   // script/: closes the script and darkens its key.

@@ -20,6 +20,9 @@ struct CPlatformServices {
   std::string commandLine;  // the text after the program name
   std::string homePath;     // stands for HOMEPATH; may be empty
   std::string helpPage;     // the user guide the Help key opens
+  // Nobody is at the keys (console and service mode): an input lost while
+  // recording is tried again until the end time.
+  bool retryLostInput = false;
 };
 
 }  // namespace harkdeck

@@ -80,6 +80,8 @@ void CHarkdeckDlg::OnTick() {
 
   switch (State()) {
     case CRecorderState::kIdle:
+      // A retry that was disarmed is over.
+      m_retryingInput = false;
       if (m_beginTime < now) m_beginTime = now;
       if (m_endTime < m_beginTime) m_endTime = m_beginTime;
       break;

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   streams.width = TerminalWidth();
   CConsoleWindow window(streams, termination.Fd());
   const CPlatformServices services{clock, window, *sound, settings, shell, options.commandLine,
-                                   home,  help};
+                                   home,  help,   true};
   CHarkdeckApp app(services, window);
   return app.InitInstance() ? 1 : 0;
 }

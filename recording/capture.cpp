@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "app/record_folder.h"
 #include "control/harkdeck_dlg.h"
@@ -21,6 +22,8 @@ constexpr std::int64_t kRecorderMostAudioBytes = std::min<std::int64_t>(
     kMostAudioBytes, std::numeric_limits<decltype(CHarkdeckDlg::m_bytesWritten)>::max());
 
 constexpr char kRecordingEndedTitle[] = "Harkdeck - recording ended";
+
+constexpr Time64 kInputRetrySeconds = 5;
 
 // Nothing for a code without a text of its own.
 const char* WaveErrorText(MmResult code) {
@@ -56,12 +59,26 @@ std::string WriteFailureText(const std::string& outcome, const std::string& path
 void CHarkdeckDlg::StartRecording() {
   if (m_recording == 1) return;
   m_bytesWritten = 0;
+  const bool retrying = std::exchange(m_retryingInput, false);
 
   // Whatever a failed start opened is closed again; files begun stay behind
-  // with their provisional header.
-  const auto abandon = [this] {
+  // with their provisional header, but a retry of a lost input removes its
+  // own, which hold nothing, and tries again a little later without a box.
+  const auto abandon = [this, retrying] {
     g_blockRing.Release();
-    m_recordingWriter.Close();
+    if (retrying) {
+      m_recordingWriter.Abandon();
+    } else {
+      m_recordingWriter.Close();
+    }
+  };
+  const auto deviceFailed = [this, retrying](const std::string& prefix, MmResult code) {
+    if (retrying) {
+      m_window.SetTitle(kRecordingEndedTitle);
+      RetryLostInput(Now(), false);
+    } else {
+      ReportWaveError(prefix, code);
+    }
   };
 
   // The folder may have gone since start-up (a removable disk, a clean-up).
@@ -83,14 +100,14 @@ void CHarkdeckDlg::StartRecording() {
   if (const MmResult result = g_blockRing.OpenInput(m_services.sound, m_soundCard, CWaveFormat{});
       result != kMmNoError) {
     abandon();
-    ReportWaveError("On opening the wave device..", result);
+    deviceFailed("On opening the wave device..", result);
     return;
   }
 
   // The ring is serviced strictly in slot order, so a slot that is not queued
   // would hold up every block after it: start only with all four.
   const bool allQueued = g_blockRing.Prime(
-      {}, [this](const char* prefix, MmResult code) { ReportWaveError(prefix, code); });
+      {}, [&deviceFailed](const char* prefix, MmResult code) { deviceFailed(prefix, code); });
   if (!allQueued) {
     abandon();
     return;
@@ -98,7 +115,7 @@ void CHarkdeckDlg::StartRecording() {
 
   if (const MmResult result = g_blockRing.Start(); result != kMmNoError) {
     abandon();
-    ReportWaveError("On starting recording..", result);
+    deviceFailed("On starting recording..", result);
     return;
   }
   m_recording = 1;
@@ -128,10 +145,12 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
     case CServiceEnd::kRequeueFailed:
       EndRecordingEarly();
       ReportWaveError(kAddingBufferPrefix, service.code);
+      RetryLostInput(now, true);
       break;
     case CServiceEnd::kStalled:
       EndRecordingEarly();
       Tell("Recording ended: the sound device stopped delivering sound", CBoxKind::kError);
+      RetryLostInput(now, true);
       break;
   }
 }
@@ -158,6 +177,19 @@ bool CHarkdeckDlg::WriteCapturedBlock(const std::uint8_t* block, std::uint32_t c
 void CHarkdeckDlg::EndRecordingEarly() {
   m_window.SetImage(kCtlRec, kBmpRec);
   StopRecording();
+}
+
+// With nobody at the keys, a lost input (a restarted sound server, a card
+// plugged in again) is armed again a few seconds on, until the end time; each
+// start that takes is a new recording.
+void CHarkdeckDlg::RetryLostInput(Time64 now, bool announce) {
+  if (!m_services.retryLostInput || m_endTime <= now + kInputRetrySeconds) return;
+  m_beginTime = now + kInputRetrySeconds;
+  m_armed = 1;
+  m_retryingInput = true;
+  m_window.SetImage(kCtlArm, kBmpArmSunken);
+  SetDisplayMode(CDisplayMode::kCountdown);
+  if (announce) SetStatus("The sound device is tried again every 5 seconds until the end time.");
 }
 
 void CHarkdeckDlg::StopRecording() {

@@ -38,8 +38,9 @@ class CRecorderFixture : public ::testing::Test {
 
   // Constructs the window and runs its start-up.
   CHarkdeckDlg& Start(const std::string& commandLine = {}) {
-    dlg = std::make_unique<CHarkdeckDlg>(CPlatformServices{
-        clock, window, sound, settings, shell, commandLine, home.string(), "help.html"});
+    dlg = std::make_unique<CHarkdeckDlg>(CPlatformServices{clock, window, sound, settings, shell,
+                                                           commandLine, home.string(), "help.html",
+                                                           unattended});
     dlg->OnInitDialog();
     return *dlg;
   }
@@ -53,6 +54,8 @@ class CRecorderFixture : public ::testing::Test {
   std::string RecordFolder() const { return (home / "Documents/Harkdeck/").string(); }
 
   std::filesystem::path home;
+  // Started as the console front end starts it.
+  bool unattended = false;
   CFakeClock clock;
   CFakeWindow window;
   CFakeSettings settings;

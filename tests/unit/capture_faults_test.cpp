@@ -350,6 +350,66 @@ TEST_F(CaptureFaultsTest, NextArmedRecordingStartsWhileTheEndedOneIsReported) {
   TickAt(kT + 11);
 }
 
+// Lost at kT + 8; the device fails to open at the retry of kT + 14 and opens
+// at kT + 20, recording on into a second pair of files until the end time.
+TEST_F(CaptureFaultsTest, UnattendedRecorderTriesALostInputAgainUntilTheEndTime) {
+  unattended = true;
+  dlg.reset();
+  Start();
+  StartRecordingNow();
+  dlg->m_endTime = kT + 40;
+  DeliverAndTick({10, 20}, kT + 2);
+  sound.delivering = false;
+  for (int tick = 1; tick < 27; ++tick) DeliverAndTick({30}, kT + 2 + tick / 5);
+  DeliverAndTick({30}, kT + 8);
+  ExpectFinishedWith(2);
+  EXPECT_EQ(dlg->m_armed, 1);
+  EXPECT_EQ(dlg->m_beginTime, kT + 13);
+  EXPECT_EQ(dlg->m_endTime, kT + 40);
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"Recording ended: the sound device stopped delivering sound"});
+
+  sound.Fail(CSimOperation::kOpenInput, kMmBadDeviceId);
+  TickAt(kT + 14);
+  EXPECT_EQ(dlg->m_recording, 0);
+  EXPECT_EQ(dlg->m_armed, 1) << "armed for the next try";
+  EXPECT_EQ(dlg->m_beginTime, kT + 19);
+  EXPECT_FALSE(std::filesystem::exists(RecordFolder() + "1114221333.wav"))
+      << "a try that fails leaves no files";
+  EXPECT_EQ(BoxTexts().size(), 1u) << "a try that fails raises no box";
+
+  sound.ClearFailures();
+  sound.delivering = true;
+  TickAt(kT + 20);
+  ASSERT_EQ(dlg->m_recording, 1);
+  DeliverAndTick({40, 50, 60}, kT + 21);
+  TickAt(kT + 41);
+  EXPECT_EQ(dlg->m_recording, 0);
+  EXPECT_EQ(dlg->m_armed, 0) << "the end time is past: no more tries";
+  const auto second = ReadBytes(RecordFolder() + "1114221339.wav");
+  ASSERT_EQ(second.size(), kHeaderBytes + 3 * kBlockBytes);
+  EXPECT_EQ(U32At(second, 42), 3 * kBlockBytes);
+  EXPECT_EQ(ReadBytes(RecordFolder() + "1114221339.tim").size(), 3u * 8);
+  ExpectFinishedWith(2);
+}
+
+TEST_F(CaptureFaultsTest, LostInputIsNotTriedAgainInTheWindowOrPastTheEndTime) {
+  for (const bool lateInTheWindow : {false, true}) {
+    SCOPED_TRACE(lateInTheWindow);
+    std::filesystem::remove_all(RecordFolder());
+    unattended = lateInTheWindow;
+    dlg.reset();
+    Start();
+    StartRecordingNow();
+    if (lateInTheWindow) dlg->m_endTime = kT + 12;
+    sound.delivering = false;
+    for (int tick = 1; tick <= 27; ++tick) TickAt(kT + 2 + tick / 5);
+    EXPECT_EQ(dlg->m_recording, 0);
+    EXPECT_EQ(dlg->m_armed, 0);
+    sound.delivering = true;
+  }
+}
+
 TEST_F(CaptureFaultsTest, OneBlockNowAndThenKeepsAStutteringDeviceRecording) {
   StartRecordingNow();
   for (int round = 0; round < 3; ++round) {
