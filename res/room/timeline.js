@@ -91,6 +91,8 @@ export class Timeline {
     const every = [1, 2, 3, 6].find((n) => (width / hours) * n >= 36) ?? 6;
     g.font = "11px system-ui, sans-serif";
     g.textBaseline = "top";
+    // A label that would run into the one before it or off the canvas is left out.
+    let free = 0;
     for (let hour = 0; hour <= hours; hour += every) {
       const t = span.start + hour * 3600;
       const at = Math.round(x(Math.min(t, span.end))) + 0.5;
@@ -99,12 +101,14 @@ export class Timeline {
       g.moveTo(at, kAxis - 4);
       g.lineTo(at, height);
       g.stroke();
-      if (hour === hours) continue;
+      const label = this.clock.format(t).slice(11, 16);
+      const size = g.measureText(label).width;
+      const left = Math.max(at - size / 2, 0);
+      if (left < free || left + size > width) continue;
       g.fillStyle = kColours.text;
-      g.textAlign = hour === 0 ? "left" : "center";
-      g.fillText(this.clock.format(t).slice(11, 16), at, 2);
+      g.fillText(label, left, 2);
+      free = left + size + 6;
     }
-    g.textAlign = "left";
   }
 
   drawPosition(g, x, span) {
@@ -153,10 +157,12 @@ function drawBar(g, minutes, x, top, width, span) {
   for (const [column, talk] of columns) {
     g.fillStyle = kColours.quiet;
     g.fillRect(column, top, 1, kBar);
-    if (talk > 0) {
-      const tall = Math.max(0.3, Math.min(talk, 1)) * kBar;
-      g.fillStyle = kColours.talk;
-      g.fillRect(column, top + kBar - tall, 1, tall);
-    }
+  }
+  // Talk over the quiet, two pixels wide at least: a minute is under a pixel.
+  for (const [column, talk] of columns) {
+    if (talk <= 0) continue;
+    const tall = Math.max(0.3, Math.min(talk, 1)) * kBar;
+    g.fillStyle = kColours.talk;
+    g.fillRect(column, top + kBar - tall, 2, tall);
   }
 }

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -173,10 +174,10 @@ class RoomPageInBrowser : public ::testing::Test {
   }
 
   void AddFixtureRoutes(httplib::Server& server) {
-    server.Get("/api/channels", [](const httplib::Request&, httplib::Response& response) {
+    server.Get("/api/channels", [this](const httplib::Request&, httplib::Response& response) {
       const json channels = {
           {"zone", "Europe/Berlin"},
-          {"progress", {{"recordings", 1}, {"summarised", 1}}},
+          {"progress", {{"recordings", 1}, {"summarised", m_summarised.load()}}},
           {"channels", {{{"label", kChannel}, {"days", {"2026-12-10", "2026-12-11"}}}}}};
       response.set_content(channels.dump(), "application/json");
     });
@@ -250,6 +251,7 @@ class RoomPageInBrowser : public ::testing::Test {
   std::vector<Time64> m_stamps;
   std::vector<CTransmission> m_transmissions;
   std::string m_name;
+  std::atomic<int> m_summarised{1};
   std::mutex m_mutex;
   std::vector<std::string> m_located;
   std::unique_ptr<CRoomTestServer> m_server;
@@ -338,6 +340,40 @@ TEST_F(RoomPageInBrowser, TypedDateTimeGoesStraightThere) {
   EXPECT_TRUE(m_driver->WaitUntil(
       "return document.getElementById('message').textContent === arguments[0]", 5s,
       json::array({"Nothing was recorded on Harkdeck at or after 2026-12-12 00:00:00."})));
+}
+
+TEST_F(RoomPageInBrowser, ShowsProgressOnlyWhileRecordingsAreRead) {
+  m_summarised = 0;
+  OpenPage();
+  const char* const kShown =
+      "const p = document.getElementById('progress');"
+      "return getComputedStyle(p).display !== 'none' && p.textContent.trim()";
+  EXPECT_EQ(m_driver->Execute(kShown), "Reading recordings: 0 of 1");
+  m_summarised = 1;
+  EXPECT_TRUE(m_driver->WaitUntil(
+      "return getComputedStyle(document.getElementById('progress')).display === 'none'", 5s))
+      << "still shown: " << m_driver->Execute(kShown);
+}
+
+TEST_F(RoomPageInBrowser, KeysPlayPauseAndSkip) {
+  OpenPage();
+  m_driver->Click(m_driver->Find("#transmissions tbody tr:nth-child(4) .play-item"));
+  const double from = m_transmissions[3].firstBlock * 0.2;
+  ASSERT_TRUE(
+      m_driver->WaitUntil("return document.getElementById('audio').currentTime > arguments[0]", 10s,
+                          json::array({from + 0.5})));
+  // Away from the list's button, which space would press.
+  m_driver->Execute("document.activeElement.blur()");
+  m_driver->PressKey(" ");
+  ASSERT_TRUE(m_driver->WaitUntil("return document.getElementById('audio').paused", 2s));
+  const double paused = CurrentTime();
+  m_driver->PressKey("\uE014");
+  EXPECT_NEAR(CurrentTime(), paused + 5, 0.01);
+  m_driver->PressKey("\uE012");
+  m_driver->PressKey("\uE012");
+  EXPECT_NEAR(CurrentTime(), paused - 5, 0.01);
+  m_driver->PressKey(" ");
+  EXPECT_TRUE(m_driver->WaitUntil("return !document.getElementById('audio').paused", 2s));
 }
 
 TEST_F(RoomPageInBrowser, ScreenshotsOnADesktopAndAPhone) {

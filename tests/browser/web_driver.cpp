@@ -156,6 +156,16 @@ void CWebDriver::ClickAt(const nlohmann::json& element, int x, int y) {
   Send("POST", "/session/" + m_session + "/actions", actions);
 }
 
+void CWebDriver::PressKey(const std::string& key) {
+  const nlohmann::json actions = {
+      {"actions",
+       {{{"type", "key"},
+         {"id", "keyboard"},
+         {"actions",
+          {{{"type", "keyDown"}, {"value", key}}, {{"type", "keyUp"}, {"value", key}}}}}}}};
+  Send("POST", "/session/" + m_session + "/actions", actions);
+}
+
 void CWebDriver::SetViewport(int width, int height, bool mobile) {
   Send("POST", "/session/" + m_session + "/goog/cdp/execute",
        {{"cmd", "Emulation.setDeviceMetricsOverride"},

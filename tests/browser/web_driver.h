@@ -37,6 +37,9 @@ class CWebDriver {
   void Click(const nlohmann::json& element);
   // A real mouse click at a point measured from the element's top-left corner.
   void ClickAt(const nlohmann::json& element, int x, int y);
+  // Presses and releases a key on whatever has the focus; WebDriver names
+  // the special keys by code points from U+E000 ("\uE014" is the right arrow).
+  void PressKey(const std::string& key);
   // The layout viewport a phone or a desktop would give, in CSS pixels.
   void SetViewport(int width, int height, bool mobile);
   // The browser's idea of local time, whatever the zone of this process.
