@@ -1,0 +1,70 @@
+// The day's transmissions as a table: start, length, play and download.
+
+import { formatLength } from "./clock.js";
+
+export class TransmissionList {
+  constructor(table, empty, onPlay) {
+    this.table = table;
+    this.body = table.tBodies[0];
+    this.empty = empty;
+    this.onPlay = onPlay;
+    this.items = [];
+  }
+
+  // items: transmissions of /api/day, each with its channel's label and its
+  // recording's entry, in the order they are played.
+  show(items, manyChannels) {
+    this.items = items;
+    this.table.classList.toggle("many-channels", manyChannels);
+    this.table.hidden = items.length === 0;
+    this.empty.hidden = items.length > 0;
+    this.body.replaceChildren(...items.map((item, index) => this.row(item, index)));
+  }
+
+  row(item, index) {
+    const tr = document.createElement("tr");
+    const cell = (text, className) => {
+      const td = document.createElement("td");
+      td.textContent = text;
+      if (className) td.className = className;
+      tr.append(td);
+      return td;
+    };
+    cell(item.start, "start");
+    cell(item.label, "channel-column");
+    cell(formatLength(item.seconds), "length");
+    const actions = cell("", "actions");
+
+    const play = document.createElement("button");
+    play.type = "button";
+    play.className = "play-item";
+    play.textContent = "▶";
+    play.setAttribute("aria-label", `Play the transmission of ${item.start}`);
+    play.addEventListener("click", () => this.onPlay(index));
+
+    const download = document.createElement("a");
+    download.href = item.recordingEntry.wav;
+    download.download = item.recording;
+    download.className = "download";
+    download.textContent = "⤓";
+    download.title = `Download the recording ${item.recording}`;
+    download.setAttribute("aria-label", `Download the recording ${item.recording}`);
+    actions.append(play, download);
+    return tr;
+  }
+
+  // Marks the row being played; -1 for none.
+  mark(index, playing) {
+    [...this.body.rows].forEach((tr, at) => {
+      const current = at === index;
+      tr.classList.toggle("current", current);
+      if (current) tr.setAttribute("aria-current", "true");
+      else tr.removeAttribute("aria-current");
+      const button = tr.querySelector(".play-item");
+      const pause = current && playing;
+      button.textContent = pause ? "❚❚" : "▶";
+      button.setAttribute("aria-label",
+                          `${pause ? "Pause" : "Play"} the transmission of ${this.items[at].start}`);
+    });
+  }
+}
