@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "control/platform_services.h"
@@ -11,6 +13,7 @@
 #include "files/sync_thread.h"
 #include "files/time_value.h"
 #include "platform/window_events.h"
+#include "recording/free_space.h"
 #include "script/line_reader.h"
 
 namespace harkdeck {
@@ -95,6 +98,8 @@ class CHarkdeckDlg final : public IWindowEvents {
   // whose finish asks it for a last sync.
   CSyncThread m_syncThread;
   // The files of a running recording; m_waveFile and m_timeFile are playback's.
+  // The free space of the recordings folder, before a recording starts.
+  std::function<std::optional<std::uint64_t>(const std::string&)> m_freeBytes = FreeBytesIn;
   CRecordingWriter m_recordingWriter{
       kMostAudioBytes, [this](int waveFd, int timeFd) { m_syncThread.Request(waveFd, timeFd); }};
   std::string m_waveName;
