@@ -1,10 +1,13 @@
 #include "app/command_options.h"
 
+#include "app/profile_name.h"
+
 namespace harkdeck {
 
 namespace {
 
 constexpr char kInputWaveOption[] = "--input-wav";
+constexpr char kProfileOption[] = "--profile";
 
 }  // namespace
 
@@ -27,6 +30,18 @@ CCommandOptions ParseCommandOptions(const std::vector<std::string>& arguments) {
       options.inputWave = arguments[++i];
     } else if (argument.rfind(std::string(kInputWaveOption) + "=", 0) == 0) {
       options.inputWave = argument.substr(sizeof kInputWaveOption);
+    } else if (argument == kProfileOption ||
+               argument.rfind(std::string(kProfileOption) + "=", 0) == 0) {
+      if (argument == kProfileOption && i + 1 == arguments.size()) {
+        options.error = "--profile needs a name, such as scanner1";
+        return options;
+      }
+      options.profile =
+          argument == kProfileOption ? arguments[++i] : argument.substr(sizeof kProfileOption);
+      if (const auto fault = ProfileNameFault(options.profile)) {
+        options.error = "--profile: " + *fault + "; choose a plain name, such as scanner1";
+        return options;
+      }
     } else if (argument == "--") {
       ++i;
       break;
@@ -57,6 +72,10 @@ time file that dates every 0.2 s block, and plays them back with their times.
   --input-wav FILE   record from FILE, played in real time through a
                      simulated sound card, instead of from the sound server
                      (8-bit or 16-bit PCM, any rate, mono or stereo)
+  --profile NAME     keep recordings in ~/Documents/Harkdeck/NAME/ and settings
+                     in $XDG_CONFIG_HOME/Ollirum/Harkdeck/1.5-NAME.conf, so that
+                     several instances (one per scanner) run at once; NAME is
+                     at most 64 bytes, with no / and no leading -
   -h, --help         show this help and exit
       --version      show the version and exit
 

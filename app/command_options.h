@@ -12,6 +12,8 @@ struct CCommandOptions {
   bool version = false;
   // A wave file to play into a simulated sound card instead of recording one.
   std::string inputWave;
+  // Keeps recordings and settings apart from other instances; empty for none.
+  std::string profile;
   // What follows the options, as the recorder reads it ("/script FILE").
   std::string commandLine;
   // Set when the arguments cannot be used; says what is wrong.

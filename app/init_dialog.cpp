@@ -89,7 +89,7 @@ void CHarkdeckDlg::OpenCommandLineScript() {
 }
 
 void CHarkdeckDlg::PrepareRecordFolder() {
-  m_recordFolder = RecordFolderFor(m_services.homePath);
+  m_recordFolder = RecordFolderFor(m_services.homePath, m_services.profile);
   CreateFolderLevels(m_recordFolder);
 }
 

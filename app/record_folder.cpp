@@ -5,9 +5,10 @@
 
 namespace harkdeck {
 
-std::string RecordFolderFor(const std::string& homePath) {
+std::string RecordFolderFor(const std::string& homePath, const std::string& profile) {
   std::string home = homePath;
   while (!home.empty() && home.back() == '/') home.pop_back();
+  if (!profile.empty()) return home + "/Documents/Harkdeck/" + profile + "/";
   return home + "/Documents/Harkdeck/";
 }
 

@@ -5,8 +5,9 @@
 
 namespace harkdeck {
 
-// The recordings folder under a home path, ending with a separator.
-std::string RecordFolderFor(const std::string& homePath);
+// The recordings folder under a home path, ending with a separator; a
+// profile's recordings are kept in a folder of its own inside it.
+std::string RecordFolderFor(const std::string& homePath, const std::string& profile = {});
 
 // The folders to examine, shortest first: the part before each separator
 // after the first one.

@@ -1,18 +1,23 @@
 // Records from the default source through the sound backend, polling as the
-// recorder's tick does, while parecord records the same source; then prints
-// the CPU time and peak resident size of each.
+// recorder's tick does, into a recording (synced to disk every 5 s unless
+// "nosync" is given), while parecord records the same source; then prints the
+// CPU time and peak resident size of each, and the longest write of a tick.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
+#include "files/recording_writer.h"
+#include "files/sync_thread.h"
 #include "platform/pulse/pulse_sound_devices.h"
 
 extern char** environ;
@@ -38,7 +43,7 @@ void Print(const char* who, const rusage& usage, int blocks) {
 }
 
 // Records for the given time; gives the number of blocks, or -1 on failure.
-int RecordThroughBackend(int seconds, FILE* out) {
+int RecordThroughBackend(int seconds, CRecordingWriter* out, double* longestWriteMs) {
   CPulseSoundDevices devices;
   std::unique_ptr<ISoundStream> input;
   if (const MmResult result = devices.OpenInput(&input, kDefaultDevice, CWaveFormat{});
@@ -61,7 +66,12 @@ int RecordThroughBackend(int seconds, FILE* out) {
   auto next = Clock::now();
   while (Clock::now() < end) {
     while (headers[slot].IsDone()) {
-      std::fwrite(headers[slot].data, 1, headers[slot].bytesRecorded.load(), out);
+      const Time64 now = std::time(nullptr);
+      const auto writeStart = Clock::now();
+      if (out->Append(headers[slot].data, headers[slot].bytesRecorded.load(), &now, 1)) return -1;
+      *longestWriteMs =
+          std::max(*longestWriteMs,
+                   std::chrono::duration<double, std::milli>(Clock::now() - writeStart).count());
       input->Queue(headers[slot]);
       slot = (slot + 1) % kRingSlots;
       ++blocks;
@@ -88,18 +98,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "parecord did not start\n");
     return 1;
   }
-  FILE* ours = std::fopen((folder + "/backend.raw").c_str(), "wb");
-  if (ours == nullptr) return 1;
-  const int blocks = RecordThroughBackend(seconds, ours);
-  std::fclose(ours);
+  const bool sync = !(argc > 3 && std::string(argv[3]) == "nosync");
+  CSyncThread syncThread;
+  CRecordingWriter ours(kMostAudioBytes, [&](int waveFd, int timeFd) {
+    if (sync) syncThread.Request(waveFd, timeFd);
+  });
+  if (ours.Create(folder, std::time(nullptr))) return 1;
+  double longestWriteMs = 0;
+  const int blocks = RecordThroughBackend(seconds, &ours, &longestWriteMs);
+  if (ours.Finish()) return 1;
   kill(child, SIGINT);
   int status = 0;
   rusage childUsage{};
   wait4(child, &status, 0, &childUsage);
   rusage ownUsage{};
   getrusage(RUSAGE_SELF, &ownUsage);
-  std::printf("%d s from the default source, u8 mono 11025 Hz\n", seconds);
+  std::printf("%d s from the default source, u8 mono 11025 Hz, %s\n", seconds,
+              sync ? "synced every 5 s" : "not synced");
   Print("backend", ownUsage, blocks);
+  std::printf("longest write of a tick %.3f ms\n", longestWriteMs);
   Print("parecord", childUsage, -1);
   return blocks > 0 ? 0 : 1;
 }

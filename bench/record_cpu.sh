@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compares the CPU time and peak memory of recording through the sound backend
 # with parecord's, both recording the same source at the same time.
+# Each case runs twice: the recording synced to disk every 5 s, and not synced.
 # Usage: bench/record_cpu.sh BUILD_DIR [SECONDS]
 # The build needs -DHARKDECK_BENCH=ON. With PULSE_SERVER set, that server's
 # default source is recorded once; otherwise a private server with a null sink
@@ -21,7 +22,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -n "${PULSE_SERVER:-}" ]; then
-  "$bench" "$seconds" "$dir"
+  "$bench" "$seconds" "$dir" sync
+  "$bench" "$seconds" "$dir" nosync
   exit
 fi
 
@@ -36,7 +38,8 @@ pactl set-default-sink testsink
 pactl set-default-source testsink.monitor
 
 echo "== idle null sink"
-"$bench" "$seconds" "$dir"
+"$bench" "$seconds" "$dir" sync
+"$bench" "$seconds" "$dir" nosync
 
 # A stream playing at 20 ms latency drives the monitor in small chunks: every
 # client recording it then wakes a couple of hundred times a second.
@@ -45,4 +48,5 @@ pacat --playback --device=testsink --latency-msec=20 --format=s16le --rate=44100
 keep_awake=$!
 sleep 2.5
 echo "== null sink kept running by a 20 ms stream"
-"$bench" "$seconds" "$dir"
+"$bench" "$seconds" "$dir" sync
+"$bench" "$seconds" "$dir" nosync

@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "control/platform_services.h"
 #include "control/recorder_state.h"
 #include "files/byte_file.h"
 #include "files/recording_writer.h"
+#include "files/sync_thread.h"
 #include "files/time_value.h"
 #include "platform/window_events.h"
+#include "recording/free_space.h"
 #include "script/line_reader.h"
 
 namespace harkdeck {
@@ -90,8 +94,14 @@ class CHarkdeckDlg final : public IWindowEvents {
   std::int32_t m_bytesWritten = 0;
   CByteFile m_waveFile;
   CByteFile m_timeFile;
+  // Syncs the running recording to disk off the tick; outlives the writer,
+  // whose finish asks it for a last sync.
+  CSyncThread m_syncThread;
   // The files of a running recording; m_waveFile and m_timeFile are playback's.
-  CRecordingWriter m_recordingWriter;
+  // The free space of the recordings folder, before a recording starts.
+  std::function<std::optional<std::uint64_t>(const std::string&)> m_freeBytes = FreeBytesIn;
+  CRecordingWriter m_recordingWriter{
+      kMostAudioBytes, [this](int waveFd, int timeFd) { m_syncThread.Request(waveFd, timeFd); }};
   std::string m_waveName;
   std::int32_t m_hasTimeFile = 0;
   Time64 m_recordedTime = 0;

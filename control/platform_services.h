@@ -20,6 +20,8 @@ struct CPlatformServices {
   std::string commandLine;  // the text after the program name
   std::string homePath;     // stands for HOMEPATH; may be empty
   std::string helpPage;     // the user guide the Help key opens
+  // Names the recordings' own folder; empty for none.
+  std::string profile = {};
   // Nobody is at the keys (console and service mode): an input lost while
   // recording is tried again until the end time.
   bool retryLostInput = false;

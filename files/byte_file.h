@@ -27,6 +27,8 @@ class CByteFile {
   // errno says why (EEXIST: the name is taken).
   bool Open(const std::string& path, CMode mode);
   bool IsOpen() const { return m_fd >= 0; }
+  // The descriptor, -1 when closed; for what works on the file as a whole.
+  int Fd() const { return m_fd; }
   void Close();
 
   // Bytes read; 0 at the end of the file or on failure.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "files/little_endian.h"
 #include "files/recording_names.h"
@@ -32,8 +33,8 @@ std::string CFileFault::PathAndReason() const {
   return path + " (" + std::strerror(error) + ")";
 }
 
-CRecordingWriter::CRecordingWriter(std::int64_t mostAudioBytes)
-    : m_mostAudioBytes(mostAudioBytes) {}
+CRecordingWriter::CRecordingWriter(std::int64_t mostAudioBytes, CSyncRequest syncRequest)
+    : m_mostAudioBytes(mostAudioBytes), m_syncRequest(std::move(syncRequest)) {}
 
 CRecordingWriter::~CRecordingWriter() {
   if (IsOpen()) Finish();
@@ -65,6 +66,7 @@ std::optional<CFileFault> CRecordingWriter::OpenPair(const std::string& folder, 
 std::optional<CFileFault> CRecordingWriter::Create(const std::string& folder, Time64 beginTime) {
   m_audioBytes = 0;
   m_timeBytes = 0;
+  m_unsyncedAudioBytes = 0;
   if (auto fault = OpenPair(folder, beginTime)) return fault;
   errno = 0;
   if (!WriteWaveHeader(m_wave, kProvisionalAudioBytes)) {
@@ -106,6 +108,11 @@ std::optional<CFileFault> CRecordingWriter::Append(const std::uint8_t* audio,
   }
   m_audioBytes += static_cast<std::int64_t>(audioBytes);
   m_timeBytes += static_cast<std::int64_t>(recordBytes.size());
+  m_unsyncedAudioBytes += static_cast<std::int64_t>(audioBytes);
+  if (m_syncRequest && m_unsyncedAudioBytes >= kSyncAudioBytes) {
+    m_unsyncedAudioBytes = 0;
+    m_syncRequest(m_wave.Fd(), m_time.Fd());
+  }
   return std::nullopt;
 }
 
@@ -116,6 +123,7 @@ std::optional<CFileFault> CRecordingWriter::Finish() {
       !WriteWaveHeader(m_wave, static_cast<std::uint32_t>(m_audioBytes))) {
     fault = FaultNow(CFileFault::CStep::kWrite, m_wavePath);
   }
+  if (m_syncRequest) m_syncRequest(m_wave.Fd(), m_time.Fd());
   m_wave.Close();
   m_time.Close();
   return fault;

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/byte_file.h"
 #include "files/time_value.h"
+#include "files/wave_format.h"
 #include "files/wave_header.h"
 
 namespace harkdeck {
@@ -23,11 +25,22 @@ struct CFileFault {
   std::string PathAndReason() const;
 };
 
+// Audio between syncs: a power cut loses at most this much of a recording
+// (5 s).
+inline constexpr std::int64_t kSyncAudioBytes = 5 * kBytesPerSecond;
+
+// Asked to sync a recording's files to disk, the wave file first; given the
+// open descriptors, it must return without waiting for the disk.
+using CSyncRequest = std::function<void(int waveFd, int timeFd)>;
+
 // Writes one recording: the wave file and its time file, created together,
 // appended to together and finished with the final header.
 class CRecordingWriter {
  public:
-  explicit CRecordingWriter(std::int64_t mostAudioBytes = kMostAudioBytes);
+  // With a sync request, the files are synced every kSyncAudioBytes of audio
+  // and once more at the finish.
+  explicit CRecordingWriter(std::int64_t mostAudioBytes = kMostAudioBytes,
+                            CSyncRequest syncRequest = {});
   // A recording still open is finished, as a safety net: callers finish
   // explicitly to hear of a failure.
   ~CRecordingWriter();
@@ -65,12 +78,14 @@ class CRecordingWriter {
   std::optional<CFileFault> OpenPair(const std::string& folder, Time64 beginTime);
 
   std::int64_t m_mostAudioBytes;
+  CSyncRequest m_syncRequest;
   CByteFile m_wave;
   CByteFile m_time;
   std::string m_wavePath;
   std::string m_timePath;
   std::int64_t m_audioBytes = 0;
   std::int64_t m_timeBytes = 0;
+  std::int64_t m_unsyncedAudioBytes = 0;
   // Kept between appends, so a block costs no allocation.
   std::vector<unsigned char> m_recordBytes;
 };

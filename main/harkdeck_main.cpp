@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   CSystemClock clock;
-  CSettingsFile settings(CSettingsFile::DefaultPath());
+  CSettingsFile settings(CSettingsFile::DefaultPath(options.profile));
   CDesktopShell shell;
   CTerminationSignals termination;
   const std::string home = UserHomePath();
@@ -133,14 +133,14 @@ int main(int argc, char** argv) {
 #ifdef HARKDECK_QT
   if (!options.console && DisplayAvailable()) {
     QApplication application(argc, argv);
-    CQtWindow window;
+    CQtWindow window(options.profile);
     QSocketNotifier notifier(termination.Fd(), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &window, [&] {
       termination.Take();
       window.close();
     });
-    const CPlatformServices services{clock, window, *sound, settings, shell, options.commandLine,
-                                     home,  help};
+    const CPlatformServices services{
+        clock, window, *sound, settings, shell, options.commandLine, home, help, options.profile};
     CHarkdeckApp app(services, window);
     return app.InitInstance() ? 1 : 0;
   }
@@ -148,9 +148,10 @@ int main(int argc, char** argv) {
   CConsoleWindow::CStreams streams;
   streams.interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   streams.width = TerminalWidth();
-  CConsoleWindow window(streams, termination.Fd());
-  const CPlatformServices services{clock, window, *sound, settings, shell, options.commandLine,
-                                   home,  help,   true};
+  CConsoleWindow window(streams, termination.Fd(), options.profile);
+  const CPlatformServices services{
+      clock, window, *sound,          settings, shell, options.commandLine,
+      home,  help,   options.profile, true};
   CHarkdeckApp app(services, window);
   return app.InitInstance() ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "files/recording_writer.h"
 #include "panel/panel_ids.h"
 #include "recording/block_ring.h"
+#include "recording/free_space.h"
 
 namespace harkdeck {
 
@@ -96,6 +97,10 @@ void CHarkdeckDlg::StartRecording() {
   }
   m_waveName = std::filesystem::path(m_recordingWriter.WavePath()).filename().string();
   m_window.SetTitle("Harkdeck -> " + m_recordFolder + m_waveName);
+  // Said, not refused: Vox may leave enough out, and space may be freed.
+  if (const auto free = m_freeBytes(m_recordFolder)) {
+    if (const auto warning = FreeSpaceWarning(*free, m_endTime - m_beginTime)) SetStatus(*warning);
+  }
 
   if (const MmResult result = g_blockRing.OpenInput(m_services.sound, m_soundCard, CWaveFormat{});
       result != kMmNoError) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/profile_name.h"
 #include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_keys.h"
@@ -25,9 +26,9 @@ std::string StampNow() { return FormatDateTime(std::time(nullptr)); }
 
 }  // namespace
 
-CConsoleWindow::CConsoleWindow(const CStreams& streams, int signalFd)
-    : m_streams(streams), m_signalFd(signalFd) {
-  m_panel.title = "Harkdeck";
+CConsoleWindow::CConsoleWindow(const CStreams& streams, int signalFd, std::string profile)
+    : m_streams(streams), m_signalFd(signalFd), m_profile(std::move(profile)) {
+  m_panel.title = ProfileTitle("Harkdeck", m_profile);
   if (!m_streams.interactive) return;
   m_savedTerminal = new termios;
   if (tcgetattr(m_streams.input, m_savedTerminal) == 0) {
@@ -188,7 +189,11 @@ void CConsoleWindow::Draw() {
 }
 
 void CConsoleWindow::Log(std::FILE* stream, const std::string& text) {
-  std::fprintf(stream, "%s %s\n", StampNow().c_str(), text.c_str());
+  if (m_profile.empty()) {
+    std::fprintf(stream, "%s %s\n", StampNow().c_str(), text.c_str());
+  } else {
+    std::fprintf(stream, "%s [%s] %s\n", StampNow().c_str(), m_profile.c_str(), text.c_str());
+  }
   std::fflush(stream);
 }
 
@@ -219,9 +224,10 @@ int CConsoleWindow::SliderPosition() { return m_panel.slider; }
 void CConsoleWindow::SetSliderPosition(int position) { m_panel.slider = position; }
 
 void CConsoleWindow::SetTitle(const std::string& title) {
-  if (m_panel.title == title) return;
-  m_panel.title = title;
-  if (!m_streams.interactive) Log(m_streams.log, title);
+  const std::string titled = ProfileTitle(title, m_profile);
+  if (m_panel.title == titled) return;
+  m_panel.title = titled;
+  if (!m_streams.interactive) Log(m_streams.log, titled);
 }
 
 CBoxAnswer CConsoleWindow::MessageBox(const std::string& text, CBoxKind kind) {

@@ -29,7 +29,9 @@ class CConsoleWindow final : public IWindow, public IDialogHost {
   };
 
   // `signalFd` becomes readable when the program is asked to end; -1 for none.
-  CConsoleWindow(const CStreams& streams, int signalFd);
+  // A profile's name is added to the title and to every line logged, so the
+  // logs of instances run side by side can be told apart.
+  CConsoleWindow(const CStreams& streams, int signalFd, std::string profile = {});
   ~CConsoleWindow() override;
   CConsoleWindow(const CConsoleWindow&) = delete;
   CConsoleWindow& operator=(const CConsoleWindow&) = delete;
@@ -77,6 +79,7 @@ class CConsoleWindow final : public IWindow, public IDialogHost {
 
   CStreams m_streams;
   int m_signalFd;
+  std::string m_profile;
   IWindowEvents* m_dialog = nullptr;
   CConsolePanel m_panel;
   std::vector<CPrompt*> m_prompts;

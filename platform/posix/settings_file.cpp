@@ -42,8 +42,10 @@ bool WriteWhole(const std::string& path, const std::string& content) {
 
 CSettingsFile::CSettingsFile(std::string path) : m_path(std::move(path)) {}
 
-std::string CSettingsFile::DefaultPath() {
-  return UserConfigFolder() + "/Ollirum/Harkdeck/1.5.conf";
+std::string CSettingsFile::DefaultPath(const std::string& profile) {
+  const std::string folder = UserConfigFolder() + "/Ollirum/Harkdeck/";
+  if (!profile.empty()) return folder + "1.5-" + profile + ".conf";
+  return folder + "1.5.conf";
 }
 
 bool CSettingsFile::OpenKey(bool* existedBefore) {

@@ -13,8 +13,8 @@ class CSettingsFile final : public ISettingsStore {
  public:
   explicit CSettingsFile(std::string path);
 
-  // $XDG_CONFIG_HOME/Ollirum/Harkdeck/1.5.conf
-  static std::string DefaultPath();
+  // $XDG_CONFIG_HOME/Ollirum/Harkdeck/1.5.conf, or 1.5-PROFILE.conf beside it.
+  static std::string DefaultPath(const std::string& profile = {});
 
   bool OpenKey(bool* existedBefore) override;
   std::optional<std::int32_t> ReadInt(const std::string& name) override;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "app/profile_name.h"
 #include "panel/panel_ids.h"
 #include "platform/qt/hint_dialogs.h"
 #include "platform/qt/image_control.h"
@@ -24,8 +25,8 @@ QString FromView(std::string_view text) {
 
 }  // namespace
 
-CQtWindow::CQtWindow() {
-  setWindowTitle(FromView(kMainTitle));
+CQtWindow::CQtWindow(std::string profile) : m_profile(std::move(profile)) {
+  setWindowTitle(QString::fromStdString(ProfileTitle(kMainTitle, m_profile)));
   setWindowIcon(m_bitmaps.ProgramIcon());
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -122,7 +123,7 @@ int CQtWindow::SliderPosition() { return m_slider->value(); }
 void CQtWindow::SetSliderPosition(int position) { m_slider->setValue(position); }
 
 void CQtWindow::SetTitle(const std::string& title) {
-  setWindowTitle(QString::fromStdString(title));
+  setWindowTitle(QString::fromStdString(ProfileTitle(title, m_profile)));
 }
 
 CBoxAnswer CQtWindow::MessageBox(const std::string& text, CBoxKind kind) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <map>
+#include <string>
 
 #include "platform/dialog_host.h"
 #include "platform/qt/panel_bitmaps.h"
@@ -20,7 +21,8 @@ class CQtWindow final : public QDialog, public IWindow, public IDialogHost {
   Q_OBJECT
 
  public:
-  CQtWindow();
+  // A profile's name is added to every title, so its window can be told apart.
+  explicit CQtWindow(std::string profile = {});
 
   IWindow& Window() override { return *this; }
   CDialogResult RunModal(IWindowEvents& dialog) override;
@@ -53,6 +55,7 @@ class CQtWindow final : public QDialog, public IWindow, public IDialogHost {
   void BuildPanel();
   void Click(int controlId, Qt::KeyboardModifiers modifiers);
 
+  std::string m_profile;
   CPanelBitmaps m_bitmaps;
   IWindowEvents* m_dialog = nullptr;
   QTimer m_timer;

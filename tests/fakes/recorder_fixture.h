@@ -38,8 +38,15 @@ class CRecorderFixture : public ::testing::Test {
 
   // Constructs the window and runs its start-up.
   CHarkdeckDlg& Start(const std::string& commandLine = {}) {
-    dlg = std::make_unique<CHarkdeckDlg>(CPlatformServices{clock, window, sound, settings, shell,
-                                                           commandLine, home.string(), "help.html",
+    dlg = std::make_unique<CHarkdeckDlg>(CPlatformServices{clock,
+                                                           window,
+                                                           sound,
+                                                           settings,
+                                                           shell,
+                                                           commandLine,
+                                                           home.string(),
+                                                           "help.html",
+                                                           {},
                                                            unattended});
     dlg->OnInitDialog();
     return *dlg;

@@ -7,6 +7,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +44,11 @@ void WriteBursts(const fs::path& path, int bursts) {
     bytes.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
   }
   WritePcmWave(path, bytes, kToneRate, 16);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class ConsoleRecordingTest : public ::testing::Test {
@@ -145,6 +153,68 @@ TEST_F(ConsoleRecordingTest, TerminationSignalInTheMiddleLeavesFinalFiles) {
   ExpectFinalAndConsistent(recording);
   EXPECT_GE(recording.Blocks(), 5u);
 }
+
+// One instance per scanner: each profile records into its own folder and keeps
+// its own settings, and the default settings file is left as it was. Each runs
+// its own script (a script is locked while it runs) and logs into a folder of
+// its own, with the one home given through the environment.
+TEST_F(ConsoleRecordingTest, TwoProfilesRecordAtOnceWithoutSharingAFile) {
+  const fs::path settings = home / ".config/Ollirum/Harkdeck";
+  const std::string defaultSettings = ReadText(settings / "1.5.conf");
+  const std::vector<std::string> profiles = {"north", "south"};
+  std::vector<std::unique_ptr<CProgramRun>> runs;
+  for (const std::string& profile : profiles) {
+    const fs::path script = home / (profile + ".txt");
+    fs::rename(WriteScript(false, 2, 6), script);
+    fs::create_directories(home / profile);
+    runs.push_back(std::make_unique<CProgramRun>(
+        home / profile,
+        std::vector<std::string>{"--console", "--profile", profile, "--input-wav",
+                                 (home / "bursts.wav").string(), "/script", script.string()},
+        std::map<std::string, std::string>{{"TZ", "UTC"},
+                                           {"HOME", home.string()},
+                                           {"XDG_CONFIG_HOME", (home / ".config").string()}}));
+  }
+  Sleep(7.5);
+  for (const auto& run : runs) run->Signal(SIGTERM);
+  for (const auto& run : runs) ASSERT_EQ(run->WaitForExit(10), 0) << run->Errors();
+
+  EXPECT_TRUE(WaveFilesIn(home / "Documents/Harkdeck").empty());
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const std::string& profile = profiles[i];
+    const auto waves = WaveFilesIn(home / "Documents/Harkdeck" / profile);
+    ASSERT_EQ(waves.size(), 1u) << profile << "\n" << runs[i]->Output() << runs[i]->Errors();
+    const CRecordingOnDisk recording = ReadRecording(waves.front());
+    ExpectFinalAndConsistent(recording);
+    EXPECT_NEAR(static_cast<double>(recording.Blocks()), 20.0, 6.0) << profile;
+    EXPECT_TRUE(fs::is_regular_file(settings / ("1.5-" + profile + ".conf"))) << profile;
+    EXPECT_NE(runs[i]->Output().find(" [" + profile + "] "), std::string::npos) << profile;
+  }
+  EXPECT_EQ(ReadText(settings / "1.5.conf"), defaultSettings);
+}
+
+struct CRefusedProfileCase {
+  const char* name;
+  const char* reason;
+};
+
+class RefusedProfileTest : public ::testing::TestWithParam<CRefusedProfileCase> {
+ protected:
+  CTempFolder folder;
+};
+
+TEST_P(RefusedProfileTest, EndsAtStartAsAWrongCommandLine) {
+  CProgramRun run(folder.Folder(), {"--console", "--profile", GetParam().name});
+  EXPECT_EQ(run.WaitForExit(10), 2);
+  EXPECT_NE(run.Errors().find(GetParam().reason), std::string::npos) << run.Errors();
+  EXPECT_FALSE(fs::exists(folder.Folder() / "Documents"));
+  EXPECT_FALSE(fs::exists(folder.Folder() / ".config"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedProfileTest,
+                         ::testing::Values(CRefusedProfileCase{"..", "cannot be . or .."},
+                                           CRefusedProfileCase{"a/b", "cannot contain /"},
+                                           CRefusedProfileCase{"-x", "cannot start with -"}));
 
 }  // namespace
 }  // namespace harkdeck::test

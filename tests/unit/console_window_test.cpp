@@ -169,6 +169,21 @@ TEST_F(ConsoleWindowTest, StatusAndTitleAreLoggedOnceEachWithoutTerminal) {
   EXPECT_NE(logged.find("Harkdeck - recording 1211080000.wav"), std::string::npos);
 }
 
+TEST_F(ConsoleWindowTest, ProfileIsNamedInTheTitleAndOnEveryLoggedLine) {
+  CConsoleWindow window(Streams(false), -1, "north");
+  EXPECT_EQ(window.Panel().title, "Harkdeck \u2014 north");
+  window.SetText(kCtlStatus, "Recording resumed");
+  window.SetTitle("Harkdeck - recording 1211080000.wav");
+  EXPECT_EQ(window.Panel().title, "Harkdeck - recording 1211080000.wav \u2014 north");
+  window.MessageBox("Disk full", CBoxKind::kError);
+  const std::string logged = Contents(log);
+  EXPECT_NE(logged.find(" [north] Recording resumed\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("[north] Harkdeck - recording 1211080000.wav \u2014 north\n"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(Contents(errors).find("[north] Error: Disk full"), std::string::npos);
+}
+
 TEST_F(ConsoleWindowTest, FilePromptResolvesNamesInTheFolderAndAsksAgainForMissingOnes) {
   std::ofstream(folder / "1211080000.wav") << "x";
   CConsoleWindow window(Streams(true), -1);

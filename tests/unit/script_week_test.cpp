@@ -1,9 +1,11 @@
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/byte_file.h"
@@ -69,6 +71,10 @@ class ScriptWeekTest : public CRecorderFixture {
     // Under AddressSanitizer the allocator reports nothing here, and the
     // check compares zeros.
     heapInUse.push_back(mallinfo2().uordblks);
+    // The last sync of the recording runs on after its finish.
+    for (int i = 0; i < 5000 && !dlg->m_syncThread.Idle(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(OpenDescriptors(), descriptorsWhileIdle) << "after recording " << days.size();
     EXPECT_EQ(sound.openStreams, 0);
     EXPECT_FALSE(g_blockRing.HasBuffers());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,19 @@ TEST_F(SettingsFileTest, FirstOpenCreatesAnEmptyKeyAndWritesSurviveReopen) {
   EXPECT_EQ(again.ReadInt("levelslider"), 42);
   EXPECT_NE(ReadFile().find("SOFTWARE\\Ollirum\\Harkdeck\\1.5"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+TEST(SettingsPathTest, AProfileKeepsAFileOfItsOwnBesideTheDefault) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved != nullptr ? saved : "";
+  setenv("XDG_CONFIG_HOME", "/tmp/conf", 1);
+  EXPECT_EQ(CSettingsFile::DefaultPath(), "/tmp/conf/Ollirum/Harkdeck/1.5.conf");
+  EXPECT_EQ(CSettingsFile::DefaultPath("north"), "/tmp/conf/Ollirum/Harkdeck/1.5-north.conf");
+  if (saved != nullptr) {
+    setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST_F(SettingsFileTest, StringsSurviveReopenOnOneLineEach) {
