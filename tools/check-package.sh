@@ -31,10 +31,10 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" > /dev/null
 debs=("$out"/harkdeck_*.deb)
 deb="${debs[0]}"
 [ -f "$deb" ] || {
-  echo "cpack made no package in $out" >&2
+  echo "cpack made no Debian package: run cpack -G DEB in $build to see why" >&2
   exit 1
 }
-# apt-get takes a path to a local file, not a bare name from the archive.
+# apt reads a local package as its own unprivileged user.
 chmod 755 "$out"
 
 failed=0
