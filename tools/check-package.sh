@@ -45,7 +45,7 @@ fail() {
 setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
-while read -r file; do
+while read -r file || [ -n "$file" ]; do
   grep -qxF "./usr/$file" <<< "$contents" || fail "the package does not hold /usr/$file"
 done < tests/install/installed_files.txt
 outside="$(grep -v '^\./usr/' <<< "$contents" || true)"

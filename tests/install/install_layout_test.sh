@@ -18,7 +18,7 @@ fail() {
   failed=1
 }
 
-while read -r file; do
+while read -r file || [ -n "$file" ]; do
   [ -f "$root/$file" ] || fail "$file was not installed"
 done < "$(dirname "$0")/installed_files.txt"
 
