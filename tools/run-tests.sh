@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Harkdeck twice (plain and with AddressSanitizer + UBSan) and runs every test in both,
-# then the unit, system and end-to-end suites once more under ThreadSanitizer, then fuzzes.
+# makes, installs and removes the Debian package of the plain build, then runs the unit, system
+# and end-to-end suites once more under ThreadSanitizer, then fuzzes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -13,6 +14,8 @@ for config in release asan; do
   cmake -S . -B "$dir" -G Ninja "${extra[@]}" > /dev/null
   cmake --build "$dir"
   (cd "$dir" && ctest --output-on-failure --timeout 300)
+  # The Debian package, installed and removed again; not of a sanitized tree.
+  if [ "$config" = release ]; then tools/check-package.sh "$dir"; fi
 done
 
 # The sound server's thread and the simulated card's pacing thread both touch

@@ -12,6 +12,7 @@
 #include "files/datetime_text.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_keys.h"
+#include "platform/console/journal_stream.h"
 #include "recording/vox_threshold.h"
 
 namespace harkdeck {
@@ -189,11 +190,10 @@ void CConsoleWindow::Draw() {
 }
 
 void CConsoleWindow::Log(std::FILE* stream, const std::string& text) {
-  if (m_profile.empty()) {
-    std::fprintf(stream, "%s %s\n", StampNow().c_str(), text.c_str());
-  } else {
-    std::fprintf(stream, "%s [%s] %s\n", StampNow().c_str(), m_profile.c_str(), text.c_str());
-  }
+  // Under systemd the journal dates the line; a second date would only crowd it.
+  if (!IsJournalStream(fileno(stream))) std::fprintf(stream, "%s ", StampNow().c_str());
+  if (!m_profile.empty()) std::fprintf(stream, "[%s] ", m_profile.c_str());
+  std::fprintf(stream, "%s\n", text.c_str());
   std::fflush(stream);
 }
 

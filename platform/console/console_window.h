@@ -15,8 +15,9 @@ namespace harkdeck {
 // The recorder's window on a terminal: the panel drawn as text and kept up to
 // date in place, one key per button, boxes and dialogs answered at a prompt.
 // Without a terminal (a service, a pipe) nothing waits for an answer: boxes go
-// to the error stream with a time stamp and take their default answer, and the
-// status line and the title are logged as they change.
+// to the error stream with a time stamp (left to the journal when systemd's
+// journal takes the stream) and take their default answer, and the status
+// line and the title are logged as they change.
 class CConsoleWindow final : public IWindow, public IDialogHost {
  public:
   struct CStreams {

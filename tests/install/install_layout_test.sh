@@ -18,34 +18,27 @@ fail() {
   failed=1
 }
 
-for file in bin/harkdeck bin/harkdeck-tool share/doc/harkdeck/harkdeck.html \
-  share/doc/harkdeck/examples/harkdeck-script.service \
-  share/doc/harkdeck/examples/harkdeck-prune.service share/doc/harkdeck/examples/harkdeck-prune.timer \
-  share/doc/harkdeck/examples/harkdeck-room.service \
-  share/man/man1/harkdeck.1 \
-  share/man/man1/harkdeck-tool.1 share/applications/harkdeck.desktop \
-  share/icons/hicolor/scalable/apps/harkdeck.svg; do
+while read -r file || [ -n "$file" ]; do
   [ -f "$root/$file" ] || fail "$file was not installed"
-done
+done < "$(dirname "$0")/installed_files.txt"
 
 # Where the installed program looks for its help page.
 [ -f "$root/bin/$doc_from_bin/harkdeck.html" ] ||
   fail "the program looks for its help page in bin/$doc_from_bin, where there is none"
 
-unit="$root/share/doc/harkdeck/examples/harkdeck-script.service"
-grep -qx "ExecStart=$prefix/bin/harkdeck --console /script %h/harkdeck/daily.txt" "$unit" ||
-  fail "the service unit does not start $prefix/bin/harkdeck: $(grep ExecStart "$unit")"
-if grep -q '@' "$unit"; then fail "the service unit has an unreplaced variable"; fi
-
-prune="$root/share/doc/harkdeck/examples/harkdeck-prune.service"
-grep -q "^ExecStart=$prefix/bin/harkdeck-tool prune " "$prune" ||
-  fail "the prune unit does not start $prefix/bin/harkdeck-tool: $(grep ExecStart "$prune")"
-if grep -q '@' "$prune"; then fail "the prune unit has an unreplaced variable"; fi
-
-room="$root/share/doc/harkdeck/examples/harkdeck-room.service"
-grep -q "^ExecStart=$prefix/bin/harkdeck-tool serve " "$room" ||
-  fail "the room unit does not start $prefix/bin/harkdeck-tool: $(grep ExecStart "$room")"
-if grep -q '@' "$room"; then fail "the room unit has an unreplaced variable"; fi
+examples="$root/share/doc/harkdeck/examples"
+while read -r unit start; do
+  grep -qx "ExecStart=$prefix/bin/$start" "$examples/$unit" ||
+    fail "$unit does not start $prefix/bin/$start: $(grep ExecStart "$examples/$unit")"
+done <<'UNITS'
+harkdeck-script.service harkdeck --console /script %h/harkdeck/daily.txt
+harkdeck-script@.service harkdeck --console --profile %i /script %h/harkdeck/%i/daily.txt
+harkdeck-prune.service harkdeck-tool prune --keep-days 30 --keep-free 20G %h/harkdeck
+harkdeck-room.service harkdeck-tool serve --listen 127.0.0.1:8473 %h/Documents/Harkdeck
+UNITS
+for unit in "$examples"/*.service; do
+  if grep -qE '@[A-Za-z_]+@' "$unit"; then fail "$(basename "$unit") has an unreplaced variable"; fi
+done
 
 for program in harkdeck harkdeck-tool; do
   for folder in "$(realpath "$source")" "$(realpath "$build")"; do

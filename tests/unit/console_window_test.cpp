@@ -1,6 +1,7 @@
 #include "platform/console/console_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,12 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "control/harkdeck_dlg.h"
 #include "panel/panel_ids.h"
 #include "platform/console/console_panel.h"
+#include "platform/console/journal_stream.h"
 #include "recording/vox_threshold.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_settings.h"
@@ -182,6 +185,76 @@ TEST_F(ConsoleWindowTest, ProfileIsNamedInTheTitleAndOnEveryLoggedLine) {
             std::string::npos)
       << logged;
   EXPECT_NE(Contents(errors).find("[north] Error: Disk full"), std::string::npos);
+}
+
+// Under systemd the journal takes standard output and error and names the
+// stream in JOURNAL_STREAM; the one the test's process was given is put back.
+class ConsoleJournalTest : public ConsoleWindowTest {
+ protected:
+  ConsoleJournalTest() {
+    if (const char* old = std::getenv(kName)) m_saved = old;
+  }
+  ~ConsoleJournalTest() override {
+    if (m_saved) {
+      setenv(kName, m_saved->c_str(), 1);
+    } else {
+      unsetenv(kName);
+    }
+  }
+
+  // The JOURNAL_STREAM value systemd gives when the journal takes `file`.
+  static std::string StreamName(std::FILE* file) {
+    struct stat status {};
+    EXPECT_EQ(fstat(fileno(file), &status), 0);
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+  }
+
+  static constexpr const char* kName = "JOURNAL_STREAM";
+
+ private:
+  std::optional<std::string> m_saved;
+};
+
+TEST_F(ConsoleJournalTest, OnlyTheStreamTheVariableNamesIsTheJournal) {
+  struct stat status {};
+  ASSERT_EQ(fstat(fileno(errors), &status), 0);
+  const std::string device = std::to_string(status.st_dev);
+  const std::string inode = std::to_string(status.st_ino);
+  struct CCase {
+    std::optional<std::string> value;
+    bool journal;
+  };
+  const CCase cases[]{
+      {std::nullopt, false},
+      {device + ":" + inode, true},
+      {StreamName(log), false},
+      {device + ":" + std::to_string(status.st_ino + 1), false},
+      {device + ":" + inode + "x", false},
+      {device, false},
+      {":" + inode, false},
+      {"", false},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(not set)"));
+    if (c.value) {
+      setenv(kName, c.value->c_str(), 1);
+    } else {
+      unsetenv(kName);
+    }
+    EXPECT_EQ(IsJournalStream(fileno(errors)), c.journal);
+  }
+}
+
+TEST_F(ConsoleJournalTest, LinesTheJournalTakesCarryNoTimeStampOfTheirOwn) {
+  setenv(kName, StreamName(errors).c_str(), 1);
+  CConsoleWindow window(Streams(false), -1);
+  window.MessageBox("Disk full", CBoxKind::kError);
+  window.SetText(kCtlStatus, "Recording resumed");
+  EXPECT_EQ(Contents(errors), "Error: Disk full\n");
+  // Standard output goes elsewhere here, so its lines keep their date-time.
+  const std::string logged = Contents(log);
+  EXPECT_EQ(logged.find_first_of("0123456789"), 0u) << logged;
+  EXPECT_NE(logged.find(" Recording resumed\n"), std::string::npos) << logged;
 }
 
 TEST_F(ConsoleWindowTest, FilePromptResolvesNamesInTheFolderAndAsksAgainForMissingOnes) {
