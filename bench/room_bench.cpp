@@ -130,18 +130,23 @@ int main(int argc, char** argv) {
     fs::create_hard_link(all / name, one / name);
   }
 
-  const CRun cat = InChild([&] { return Cat(all); });
+  // The first reading of a hole fills the page cache, so `cat` runs once
+  // untimed, then before and after the build, which is set against the two.
+  InChild([&] { return Cat(all); });
+  const CRun catBefore = InChild([&] { return Cat(all); });
   const CRun cold = InChild([&] { return BuildCache(all, root / "cache"); });
+  const CRun catAfter = InChild([&] { return Cat(all); });
   const CRun coldOne = InChild([&] { return BuildCache(one, root / "cache-one"); });
+  const double cat = (catBefore.seconds + catAfter.seconds) / 2;
   std::printf("%d days of 24-hour recordings, %.1f GiB of audio\n", days,
               days * static_cast<double>(kDayBlocks * kBlockBytes) / (1 << 30));
-  std::printf("cat to /dev/null            %8.3f s\n", cat.seconds);
-  std::printf("cache built cold            %8.3f s  %.2fx cat\n", cold.seconds,
-              cold.seconds / cat.seconds);
+  std::printf("cat to /dev/null            %8.3f s before, %.3f s after\n", catBefore.seconds,
+              catAfter.seconds);
+  std::printf("cache built cold            %8.3f s  %.2fx cat\n", cold.seconds, cold.seconds / cat);
   std::printf("peak memory, %3d days       %8ld KiB\n", days, cold.peakKiB);
   std::printf("peak memory,   1 day        %8ld KiB\n", coldOne.peakKiB);
 
-  bool ok = cat.ok && cold.ok && coldOne.ok;
+  bool ok = catBefore.ok && cold.ok && catAfter.ok && coldOne.ok;
   {
     const auto begun = std::chrono::steady_clock::now();
     CCatalogue catalogue({{"bench", all.string()}}, (root / "cache").string(),

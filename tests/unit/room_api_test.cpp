@@ -201,6 +201,8 @@ TEST_F(CRoomGapsTest, ANewOrGrownRecordingIsFoundOnTheNextScan) {
   Record("1211190000.wav", Stamps(At(12, 11, 19, 0, 0), 5 * 90));
   Record("1212080000.wav", Stamps(At(12, 12, 8, 0, 0), 5));
   Catalogue().WaitUntilCurrent();
+  EXPECT_EQ(Catalogue().RecordingsFound(), 4);
+  EXPECT_EQ(Catalogue().RecordingsSummarised(), 4);
   EXPECT_EQ(Day("2026-12-11")["recordings"][1]["blocks"], 450);
   EXPECT_EQ(Day("2026-12-12")["recordings"].size(), 2u);
   std::filesystem::remove(ChannelFolder() + "/1211180000.wav");

@@ -123,9 +123,13 @@ void CCatalogue::Scan() {
     std::string name;
     std::string wavePath;
     std::vector<std::int64_t> signature;
+    // A recording that grew keeps serving its summary until brought up to
+    // date, so only a new one counts as not summarised yet.
+    bool isNew = false;
   };
   std::vector<CFound> changed;
   std::int64_t found = 0;
+  std::int64_t newlyFound = 0;
   for (const CChannel& channel : m_channels) {
     std::set<std::string> present;
     std::error_code code;
@@ -139,8 +143,10 @@ void CCatalogue::Scan() {
       std::shared_lock lock(m_entriesMutex);
       const CEntries& entries = m_entries.at(channel.label);
       const auto known = entries.find(name);
-      if (known == entries.end() || known->second.signature != *signature) {
-        changed.push_back({channel.label, name, file.path().string(), *signature});
+      const bool isNew = known == entries.end();
+      if (isNew || known->second.signature != *signature) {
+        changed.push_back({channel.label, name, file.path().string(), *signature, isNew});
+        newlyFound += isNew ? 1 : 0;
       }
     }
     const std::unique_lock lock(m_entriesMutex);
@@ -148,7 +154,7 @@ void CCatalogue::Scan() {
                   [&](const auto& entry) { return !present.contains(entry.first); });
   }
   m_found = found;
-  m_summarised = found - static_cast<std::int64_t>(changed.size());
+  m_summarised = found - newlyFound;
 
   for (const CFound& file : changed) {
     {
@@ -174,7 +180,7 @@ void CCatalogue::Scan() {
       const std::unique_lock lock(m_entriesMutex);
       m_entries.at(file.label)[file.name] = std::move(entry);
     }
-    ++m_summarised;
+    if (file.isNew) ++m_summarised;
   }
 }
 
