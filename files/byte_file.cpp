@@ -22,6 +22,8 @@ int OpenFlags(CByteFile::CMode mode) {
       return O_RDWR | O_CREAT;
     case CByteFile::CMode::kCreateNew:
       return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case CByteFile::CMode::kReadUnlocked:
+      return O_RDONLY | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -29,9 +31,24 @@ int OpenFlags(CByteFile::CMode mode) {
 // A file system without flock (ENOLCK, EOPNOTSUPP: some NFS mounts) still
 // lets a file be read under a shared lock.
 bool Lock(int fd, CFileLock lock) {
+  if (lock == CFileLock::kNone) return true;
   const bool shared = lock == CFileLock::kShared;
   if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return true;
   return shared && (errno == ENOLCK || errno == EOPNOTSUPP);
+}
+
+CFileLock FileLockFor(CByteFile::CMode mode) {
+  switch (mode) {
+    case CByteFile::CMode::kRead:
+      return CFileLock::kShared;
+    case CByteFile::CMode::kReadUnlocked:
+      return CFileLock::kNone;
+    case CByteFile::CMode::kUpdate:
+    case CByteFile::CMode::kCreateWrite:
+    case CByteFile::CMode::kCreateNew:
+      return CFileLock::kExclusive;
+  }
+  return CFileLock::kExclusive;
 }
 
 }  // namespace
@@ -73,8 +90,7 @@ bool CByteFile::Open(const std::string& path, CMode mode) {
   Close();
   // Readers share, writers exclude. The lock is taken before truncating, so a
   // file held by a running recording is never emptied by a second open.
-  const int fd = OpenRegularFile(path, OpenFlags(mode),
-                                 mode == CMode::kRead ? CFileLock::kShared : CFileLock::kExclusive);
+  const int fd = OpenRegularFile(path, OpenFlags(mode), FileLockFor(mode));
   if (fd < 0) return false;
   if (mode == CMode::kCreateWrite && ::ftruncate(fd, 0) != 0) {
     const int error = errno;

@@ -9,10 +9,10 @@ namespace harkdeck {
 
 // A byte-stream file with a lock taken at open: shared for reading, exclusive
 // for writing. An open fails while a lock it conflicts with is held, by this
-// process too. Closed by its destruction.
+// process too. kReadUnlocked takes none. Closed by its destruction.
 class CByteFile {
  public:
-  enum class CMode { kCreateWrite, kCreateNew, kRead, kUpdate };
+  enum class CMode { kCreateWrite, kCreateNew, kRead, kUpdate, kReadUnlocked };
   enum class COrigin { kBegin, kCurrent };
 
   CByteFile() = default;
@@ -23,8 +23,11 @@ class CByteFile {
   // kCreateWrite creates the file or truncates an existing one; kCreateNew
   // creates one that does not exist yet, and follows no symbolic link, not
   // even a dangling one; kRead needs a regular file that exists; kUpdate opens
-  // one that exists for reading and writing and keeps its content. On failure
-  // errno says why (EEXIST: the name is taken).
+  // one that exists for reading and writing and keeps its content;
+  // kReadUnlocked reads a regular file beside the recorder that writes it,
+  // neither locking nor following a link, so it never blocks the recorder and
+  // never reads through a link planted in its folder. On failure errno says
+  // why (EEXIST: the name is taken).
   bool Open(const std::string& path, CMode mode);
   bool IsOpen() const { return m_fd >= 0; }
   // The descriptor, -1 when closed; for what works on the file as a whole.
@@ -48,7 +51,7 @@ class CByteFile {
   int m_fd = -1;
 };
 
-enum class CFileLock { kExclusive, kShared };
+enum class CFileLock { kExclusive, kShared, kNone };
 
 // Opens a regular file (flags as for open(2)) and takes its lock without ever
 // waiting: a fifo, a device or a folder is refused, as is a file someone holds

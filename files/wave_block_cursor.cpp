@@ -7,10 +7,13 @@
 
 namespace harkdeck {
 
-CWaveBlockCursor::CWaveBlockCursor(CByteFile& file, std::int64_t blocks)
+CWaveBlockCursor::CWaveBlockCursor(CByteFile& file, std::int64_t blocks, std::int64_t first)
     : m_file(file),
       m_blocks(blocks),
-      m_piece(static_cast<std::size_t>(std::min(blocks, kBlocksPerPiece) * kBlockBytes)) {}
+      m_piece(static_cast<std::size_t>(
+          std::clamp<std::int64_t>(blocks - first, 0, kBlocksPerPiece) * kBlockBytes)),
+      m_pieceFirst(first),
+      m_next(first) {}
 
 const std::uint8_t* CWaveBlockCursor::Next() {
   if (m_next >= m_blocks) return nullptr;

@@ -14,9 +14,9 @@ class CWaveBlockCursor {
  public:
   static constexpr std::int64_t kBlocksPerPiece = 256;
 
-  // Reads no further than the first `blocks` blocks. Seeks before every
-  // piece, so the file may be read elsewhere between calls.
-  CWaveBlockCursor(CByteFile& file, std::int64_t blocks);
+  // Reads from block `first` and no further than the first `blocks` blocks.
+  // Seeks before every piece, so the file may be read elsewhere between calls.
+  CWaveBlockCursor(CByteFile& file, std::int64_t blocks, std::int64_t first = 0);
 
   // The next block's kBlockBytes bytes, valid until the next call; null past
   // the last block or when the read fails.

@@ -31,7 +31,7 @@ bool OpenExisting(const std::string& path, CByteFile::CMode mode, CByteFile& fil
     return false;
   }
   if (file.Open(path, mode)) return true;
-  const bool reading = mode == CByteFile::CMode::kRead;
+  const bool reading = mode == CByteFile::CMode::kRead || mode == CByteFile::CMode::kReadUnlocked;
   if (errno == EWOULDBLOCK) {
     error = path + " is in use: a recording still running, or another harkdeck-tool " +
             (reading ? "repairing it" : "reading or repairing it") +

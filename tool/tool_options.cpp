@@ -41,8 +41,8 @@ std::string WithOffset(const std::string& dateTime, Time64 t) {
   return dateTime + offset;
 }
 
-// A local date-time in the accepted form, with the offset from UTC after it
-// where the clock shows it twice, or a message in error.
+}  // namespace
+
 std::optional<Time64> DateTimeArgument(const std::string& option, const std::string& text,
                                        std::string& error) {
   const std::string example = option + " wants a date-time such as \"2026-07-03 14:05:00\"";
@@ -90,6 +90,8 @@ std::optional<Time64> DateTimeArgument(const std::string& option, const std::str
   }
   return std::nullopt;
 }
+
+namespace {
 
 bool LooksLikeDateOnly(const std::string& text) {
   return text.find(':') == std::string::npos && text.find('-') != std::string::npos;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/block_level.h"
+#include "files/time_value.h"
 #include "tool/export.h"
 #include "tool/index.h"
 #include "tool/prune.h"
@@ -40,6 +42,11 @@ struct CToolOptions {
 // --from and --to take a local date-time in the accepted form, as one
 // argument or as the date and the time in two.
 CToolOptions ParseToolOptions(const std::vector<std::string>& arguments);
+
+// A local date-time in the accepted form, with the offset from UTC after it
+// where the clock shows it twice, or a message in error that names the option.
+std::optional<Time64> DateTimeArgument(const std::string& option, const std::string& text,
+                                       std::string& error);
 
 // What --help prints.
 std::string ToolUsageText();

@@ -20,29 +20,35 @@ bool IsLoudBlock(double level, int threshold) {
 
 std::optional<CTransmission> CTransmissionSplitter::Add(Time64 time, bool loud) {
   std::optional<CTransmission> finished;
-  const std::int64_t block = m_nextBlock++;
-  if (m_current.blocks > 0) {
-    if (!ContinuesTransmission(m_current.end, time) || (!loud && m_quietBlocks == kHangBlocks)) {
+  CTransmission& current = m_state.current;
+  const std::int64_t block = m_state.nextBlock++;
+  if (current.blocks > 0) {
+    if (!ContinuesTransmission(current.end, time) ||
+        (!loud && m_state.quietBlocks == kHangBlocks)) {
       finished = Finish();
     } else {
-      ++m_current.blocks;
-      m_current.end = time;
-      m_quietBlocks = loud ? 0 : m_quietBlocks + 1;
+      ++current.blocks;
+      current.end = time;
+      m_state.quietBlocks = loud ? 0 : m_state.quietBlocks + 1;
       return finished;
     }
   }
   if (loud) {
-    m_current = CTransmission{block, 1, time, time};
-    m_quietBlocks = 0;
+    current = CTransmission{block, 1, time, time};
+    m_state.quietBlocks = 0;
   }
   return finished;
 }
 
 std::optional<CTransmission> CTransmissionSplitter::Finish() {
-  if (m_current.blocks == 0) return std::nullopt;
-  const CTransmission last = m_current;
-  m_current = CTransmission{};
+  const std::optional<CTransmission> last = Open();
+  m_state.current = CTransmission{};
   return last;
+}
+
+std::optional<CTransmission> CTransmissionSplitter::Open() const {
+  if (m_state.current.blocks == 0) return std::nullopt;
+  return m_state.current;
 }
 
 bool ForEachTransmission(CRecording& recording, int threshold,

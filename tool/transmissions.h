@@ -44,16 +44,30 @@ inline constexpr std::int64_t kHangBlocks = kVoxHangBlocks - 1;
 // time, or at the last block.
 class CTransmissionSplitter {
  public:
+  // Where the splitter stands: kept, it goes on later with the blocks after.
+  struct CState {
+    CTransmission current;
+    // Quiet blocks at the end of current.
+    std::int64_t quietBlocks = 0;
+    std::int64_t nextBlock = 0;
+
+    bool operator==(const CState&) const = default;
+  };
+
+  CTransmissionSplitter() = default;
+  explicit CTransmissionSplitter(const CState& state) : m_state(state) {}
+
   // The transmission that this block ends, if it ends one.
   std::optional<CTransmission> Add(Time64 time, bool loud);
   // The last transmission, if one is open.
   std::optional<CTransmission> Finish();
+  // The transmission open after the last block added, if any: it holds that
+  // block, which is therefore in a transmission whatever follows.
+  std::optional<CTransmission> Open() const;
+  const CState& State() const { return m_state; }
 
  private:
-  CTransmission m_current;
-  // Quiet blocks at the end of m_current.
-  std::int64_t m_quietBlocks = 0;
-  std::int64_t m_nextBlock = 0;
+  CState m_state;
 };
 
 // Calls each with every transmission of the dated blocks in order, blocks

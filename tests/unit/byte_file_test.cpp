@@ -99,6 +99,39 @@ TEST(ByteFileTest, OnlyExistingRegularFilesOpenForReading) {
   EXPECT_EQ(FileSize(folder.Path("missing.wav")), std::nullopt);
 }
 
+// The listening room reads what the recorder holds and must never hold it back.
+TEST(ByteFileTest, UnlockedReaderNeitherWaitsForNorBlocksTheWriter) {
+  CTempFolder folder;
+  const std::string path = folder.Path("live.wav");
+  CByteFile writer;
+  ASSERT_TRUE(writer.Open(path, CByteFile::CMode::kCreateWrite));
+  ASSERT_TRUE(writer.Write("abc", 3));
+
+  CByteFile reader;
+  ASSERT_TRUE(reader.Open(path, CByteFile::CMode::kReadUnlocked));
+  char bytes[8] = {};
+  EXPECT_EQ(reader.Read(bytes, sizeof bytes), 3u);
+  EXPECT_FALSE(reader.Write("x", 1)) << "opened for reading only";
+
+  writer.Close();
+  EXPECT_TRUE(writer.Open(path, CByteFile::CMode::kUpdate)) << "the reader holds no lock";
+  CByteFile shared;
+  EXPECT_FALSE(shared.Open(path, CByteFile::CMode::kRead)) << "the writer's lock still stands";
+}
+
+TEST(ByteFileTest, UnlockedReaderOpensOnlyRegularFilesAndFollowsNoLink) {
+  CTempFolder folder;
+  folder.WriteBytes("target.wav", "abc");
+  std::filesystem::create_symlink(folder.Path("target.wav"), folder.Path("link.wav"));
+  std::filesystem::create_directory(folder.Path("dir.wav"));
+  ASSERT_EQ(::mkfifo(folder.Path("pipe.wav").c_str(), 0600), 0);
+  CByteFile file;
+  for (const char* name : {"link.wav", "dir.wav", "pipe.wav", "missing.wav"}) {
+    EXPECT_FALSE(file.Open(folder.Path(name), CByteFile::CMode::kReadUnlocked)) << name;
+  }
+  EXPECT_TRUE(file.Open(folder.Path("target.wav"), CByteFile::CMode::kReadUnlocked));
+}
+
 // Opened without waiting, but left blocking, as a regular file's reads expect.
 TEST(ByteFileTest, OpenedDescriptorIsNotLeftNonBlocking) {
   CTempFolder folder;

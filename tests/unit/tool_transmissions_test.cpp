@@ -31,6 +31,36 @@ TEST(ToolTransmissionsTest, SplitterCutsAtGapsAndClockStepsBack) {
   EXPECT_EQ(splitter.Finish(), std::nullopt);
 }
 
+// A splitter rebuilt from its state, at any block, cuts as one that ran on.
+TEST(ToolTransmissionsTest, ASplitterGoesOnFromItsKeptState) {
+  const std::vector<Time64> stamps = Joined({Stamps(kBurstStart, kBurstBlocks), GappyStamps()});
+  // The bursts, then the gappy stamps all loud.
+  const auto loud = [](std::size_t k) {
+    if (k >= kBurstBlocks) return true;
+    const std::string block = BurstAudio(static_cast<std::int64_t>(k));
+    return IsLoudBlock(BlockLevel(reinterpret_cast<const std::uint8_t*>(block.data()), kBlockBytes),
+                       kDefaultVoxThreshold);
+  };
+  const auto cut = [&](std::size_t split) {
+    std::vector<CTransmission> found;
+    CTransmissionSplitter first;
+    for (std::size_t k = 0; k < split; ++k) {
+      if (const auto done = first.Add(stamps[k], loud(k))) found.push_back(*done);
+    }
+    CTransmissionSplitter second(first.State());
+    for (std::size_t k = split; k < stamps.size(); ++k) {
+      if (const auto done = second.Add(stamps[k], loud(k))) found.push_back(*done);
+    }
+    if (const auto last = second.Finish()) found.push_back(*last);
+    return found;
+  };
+  const std::vector<CTransmission> whole = cut(stamps.size());
+  EXPECT_EQ(whole.size(), 3u + 4u);
+  for (std::size_t split = 0; split < stamps.size(); ++split) {
+    ASSERT_EQ(cut(split), whole) << "kept after block " << split;
+  }
+}
+
 TEST(ToolTransmissionsTest, HoursFollowTheLocalClockIncludingHalfHourZones) {
   CTimeZone india("Asia/Kolkata");  // UTC+5:30 all year
   const Time64 noonLocal = LocalTimeFromFields(2026, 7, 3, 12, 0, 0);

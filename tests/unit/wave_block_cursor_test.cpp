@@ -52,6 +52,20 @@ TEST_F(WaveBlockCursorTest, ReadsTheWholeBlocksAskedForAcrossPieces) {
   }
 }
 
+// A summary brought up to date reads on from the blocks it has.
+TEST_F(WaveBlockCursorTest, StartsAtTheFirstBlockAskedFor) {
+  const std::int64_t blocks = CWaveBlockCursor::kBlocksPerPiece + 7;
+  Write(blocks);
+  for (const std::int64_t first : {std::int64_t{1}, std::int64_t{100}, blocks - 1, blocks}) {
+    SCOPED_TRACE(first);
+    CWaveBlockCursor cursor(file, blocks, first);
+    std::vector<std::int64_t> rest = Numbers(blocks);
+    rest.erase(rest.begin(), rest.begin() + first);
+    EXPECT_EQ(ReadAll(cursor), rest);
+    EXPECT_FALSE(cursor.Failed());
+  }
+}
+
 TEST_F(WaveBlockCursorTest, AFileShorterThanTheBlocksAskedForFails) {
   Write(5, kBlockBytes - 1);
   CWaveBlockCursor cursor(file, 6);

@@ -5,10 +5,12 @@
 
 namespace harkdeck {
 
+// A recordings folder served as one channel.
 struct CChannel {
   std::string label;
+  // Absolute, without a trailing '/'.
   std::string folder;
-};  // folder: absolute, no trailing '/'
+};
 using CChannels = std::vector<CChannel>;
 
 }  // namespace harkdeck
