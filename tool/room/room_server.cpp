@@ -15,11 +15,15 @@
 #include <thread>
 
 #include "app/record_folder.h"
+#include "tool/room/api_routes.h"
 #include "tool/room/byte_range.h"
+#include "tool/room/catalogue.h"
 #include "tool/room/channel_folders.h"
 #include "tool/room/listener_queue.h"
+#include "tool/room/page_routes.h"
 #include "tool/room/recording_path.h"
 #include "tool/room/room_token.h"
+#include "tool/room/summary_cache.h"
 #include "tool/run_tool.h"
 
 namespace harkdeck {
@@ -240,8 +244,7 @@ void AddFileRoutes(httplib::Server& server, const CChannels& channels) {
   });
 }
 
-int RunServe(const CServeOptions& options, [[maybe_unused]] int level, std::ostream& out,
-             std::ostream& err) {
+int RunServe(const CServeOptions& options, int level, std::ostream& out, std::ostream& err) {
   std::string error;
   const auto token = TokenOf(options, error);
   const auto channels = token ? ChannelsOfFolders(FoldersOf(options), error) : std::nullopt;
@@ -254,7 +257,11 @@ int RunServe(const CServeOptions& options, [[maybe_unused]] int level, std::ostr
   SetLimits(server);
   SetRequestChecks(server, *token);
   AddFileRoutes(server, *channels);
-  // The page's routes and the API's are added here, on the same server.
+  AddPageRoutes(server);
+  // Summarising starts at once, in the background: the page is served while
+  // a large folder is still being read.
+  CCatalogue catalogue(*channels, DefaultCacheFolder(), level);
+  AddApiRoutes(server, catalogue);
 
   const std::string& host = options.listen.host;
   const int port = options.listen.port == 0                         ? server.bind_to_any_port(host)
