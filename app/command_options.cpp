@@ -27,6 +27,8 @@ CCommandOptions ParseCommandOptions(const std::vector<std::string>& arguments) {
       options.inputWave = arguments[++i];
     } else if (argument.rfind(std::string(kInputWaveOption) + "=", 0) == 0) {
       options.inputWave = argument.substr(sizeof kInputWaveOption);
+    } else if (ParsePcmInputOption(arguments, i, options.pcm, options.error)) {
+      if (!options.error.empty()) return options;
     } else if (argument == "--") {
       ++i;
       break;
@@ -36,6 +38,12 @@ CCommandOptions ParseCommandOptions(const std::vector<std::string>& arguments) {
     } else {
       break;
     }
+  }
+  if (!options.pcm.layoutOption.empty() && options.pcm.path.empty()) {
+    options.error =
+        options.pcm.layoutOption + " says what --input-pcm carries; give --input-pcm too";
+  } else if (!options.pcm.path.empty() && !options.inputWave.empty()) {
+    options.error = "record from --input-wav or from --input-pcm, not both";
   }
   for (; i < arguments.size(); ++i) {
     if (!options.commandLine.empty()) options.commandLine += ' ';
@@ -57,6 +65,13 @@ time file that dates every 0.2 s block, and plays them back with their times.
   --input-wav FILE   record from FILE, played in real time through a
                      simulated sound card, instead of from the sound server
                      (8-bit or 16-bit PCM, any rate, mono or stereo)
+  --input-pcm FILE   record raw PCM from FILE, - for standard input, as a
+                     radio program sends it (rtl_fm ... | harkdeck --console
+                     --input-pcm - --pcm-rate 24000): recorded as it arrives,
+                     a pause is only quiet and its end ends the recording
+  --pcm-format F     what --input-pcm carries: u8 or s16le (default s16le)
+  --pcm-rate N       samples per second, 8000 to 192000 (default 11025)
+  --pcm-channels N   1 or 2, mixed to mono (default 1)
   -h, --help         show this help and exit
       --version      show the version and exit
 

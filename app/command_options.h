@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/pcm_input_options.h"
+
 namespace harkdeck {
 
 // The program's own options, read before the recorder's command line.
@@ -12,6 +14,7 @@ struct CCommandOptions {
   bool version = false;
   // A wave file to play into a simulated sound card instead of recording one.
   std::string inputWave;
+  CPcmInputOptions pcm;
   // What follows the options, as the recorder reads it ("/script FILE").
   std::string commandLine;
   // Set when the arguments cannot be used; says what is wrong.

@@ -133,6 +133,13 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
       EndRecordingEarly();
       Tell("Recording ended: the sound device stopped delivering sound", CBoxKind::kError);
       break;
+    case CServiceEnd::kSourceEnded:
+      EndRecordingEarly();
+      Tell(
+          "Recording ended: the sound input has ended (the program sending it stopped or its "
+          "pipe could not be read); start it again and record anew",
+          CBoxKind::kError);
+      break;
   }
 }
 
