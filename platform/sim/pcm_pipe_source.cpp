@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -17,6 +18,12 @@ namespace {
 constexpr std::size_t kChunkFrames = 16384;
 // How often a reader whose blocks all wait for the recorder looks again.
 constexpr int kRoomPollMs = 5;
+// A reader that has emptied the pipe lets it fill for a while before the
+// next read: a sender writes in pieces of a few milliseconds, and waking for
+// each one would cost more than the conversion. Half of the smallest pipe
+// buffer (64 KiB) is the most let wait, so a fast sender is never held up.
+constexpr int kGatherMs = 100;
+constexpr std::size_t kGatherMostBytes = 32768;
 
 }  // namespace
 
@@ -55,6 +62,9 @@ bool CPcmPipeSource::Stopping(int ms) const {
 
 void CPcmPipeSource::Read() {
   const std::size_t frameBytes = m_layout.FrameBytes();
+  const std::size_t bytesPerSecond = m_layout.rate * frameBytes;
+  const int gatherMs =
+      static_cast<int>(std::min<std::size_t>(kGatherMs, kGatherMostBytes * 1000 / bytesPerSecond));
   for (;;) {
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -65,6 +75,7 @@ void CPcmPipeSource::Read() {
     const ssize_t got = read(m_fd, m_chunk.data() + m_chunkFill, m_chunk.size() - m_chunkFill);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;
+    const bool emptied = static_cast<std::size_t>(got) < m_chunk.size() - m_chunkFill;
     m_chunkFill += static_cast<std::size_t>(got);
     // A frame split between two reads waits for its other part.
     const std::size_t frames = m_chunkFill / frameBytes;
@@ -72,6 +83,7 @@ void CPcmPipeSource::Read() {
     const std::size_t used = frames * frameBytes;
     std::memmove(m_chunk.data(), m_chunk.data() + used, m_chunkFill - used);
     m_chunkFill -= used;
+    if (emptied && Stopping(gatherMs)) return;
   }
   if (!Take(m_converter.Finish())) return;
   if (m_blockFill > 0) {
