@@ -28,10 +28,9 @@ class CPcmConverter {
   // The samples the filter still holds once the input has ended.
   const std::vector<std::uint8_t>& Finish();
 
+ private:
   // Room enough for what `frames` input frames can give.
   std::size_t MostOutput(std::size_t frames) const;
-
- private:
   const std::vector<std::uint8_t>& Resample(const float* in, std::size_t count);
 
   CPcmLayout m_layout;
