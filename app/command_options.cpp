@@ -42,6 +42,8 @@ CCommandOptions ParseCommandOptions(const std::vector<std::string>& arguments) {
         options.error = "--profile: " + *fault + "; choose a plain name, such as scanner1";
         return options;
       }
+    } else if (ParsePcmInputOption(arguments, i, options.pcm, options.error)) {
+      if (!options.error.empty()) return options;
     } else if (argument == "--") {
       ++i;
       break;
@@ -51,6 +53,12 @@ CCommandOptions ParseCommandOptions(const std::vector<std::string>& arguments) {
     } else {
       break;
     }
+  }
+  if (!options.pcm.layoutOption.empty() && options.pcm.path.empty()) {
+    options.error =
+        options.pcm.layoutOption + " says what --input-pcm carries; give --input-pcm too";
+  } else if (!options.pcm.path.empty() && !options.inputWave.empty()) {
+    options.error = "record from --input-wav or from --input-pcm, not both";
   }
   for (; i < arguments.size(); ++i) {
     if (!options.commandLine.empty()) options.commandLine += ' ';
@@ -76,6 +84,13 @@ time file that dates every 0.2 s block, and plays them back with their times.
                      in $XDG_CONFIG_HOME/Ollirum/Harkdeck/1.5-NAME.conf, so that
                      several instances (one per scanner) run at once; NAME is
                      at most 64 bytes, with no / and no leading -
+  --input-pcm FILE   record raw PCM from FILE, - for standard input, as a
+                     radio program sends it (rtl_fm ... | harkdeck --console
+                     --input-pcm - --pcm-rate 24000): recorded as it arrives,
+                     a pause is only quiet and its end ends the recording
+  --pcm-format F     what --input-pcm carries: u8 or s16le (default s16le)
+  --pcm-rate N       samples per second, 8000 to 192000 (default 11025)
+  --pcm-channels N   1 or 2, mixed to mono (default 1)
   -h, --help         show this help and exit
       --version      show the version and exit
 

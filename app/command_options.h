@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/pcm_input_options.h"
+
 namespace harkdeck {
 
 // The program's own options, read before the recorder's command line.
@@ -14,6 +16,7 @@ struct CCommandOptions {
   std::string inputWave;
   // Keeps recordings and settings apart from other instances; empty for none.
   std::string profile;
+  CPcmInputOptions pcm;
   // What follows the options, as the recorder reads it ("/script FILE").
   std::string commandLine;
   // Set when the arguments cannot be used; says what is wrong.

@@ -18,6 +18,7 @@
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/sim/pcm_pipe_source.h"
 #include "platform/sim/sim_sound_devices.h"
 #include "platform/sim/wav_file_source.h"
 
@@ -74,7 +75,16 @@ bool DisplayAvailable() {
 #endif
 
 std::unique_ptr<ISoundDevices> MakeSoundDevices(const CCommandOptions& options,
-                                                std::unique_ptr<CWavFileSource>* source) {
+                                                std::unique_ptr<CWavFileSource>* source,
+                                                std::unique_ptr<CPcmPipeSource>* pipe) {
+  if (!options.pcm.path.empty()) {
+    auto sim = std::make_unique<CSimSoundDevices>(CSimSoundDevices::CPacing::kFed);
+    sim->inputs = {
+        {options.pcm.path == "-" ? std::string("Standard input") : "Pipe " + options.pcm.path,
+         true}};
+    *pipe = std::make_unique<CPcmPipeSource>(options.pcm.path, options.pcm.layout, *sim);
+    return sim;
+  }
   if (!options.inputWave.empty()) {
     *source = std::make_unique<CWavFileSource>(options.inputWave);
     auto sim = std::make_unique<CSimSoundDevices>(CSimSoundDevices::CPacing::kRealTime);
@@ -117,8 +127,10 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<CWavFileSource> source;
   std::unique_ptr<ISoundDevices> sound;
+  // Declared after the card it feeds, so that its reader stops first.
+  std::unique_ptr<CPcmPipeSource> pipe;
   try {
-    sound = MakeSoundDevices(options, &source);
+    sound = MakeSoundDevices(options, &source, &pipe);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "harkdeck: %s\n", error.what());
     return 1;
@@ -146,7 +158,10 @@ int main(int argc, char** argv) {
   }
 #endif
   CConsoleWindow::CStreams streams;
-  streams.interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  // Standard input that carries the sound carries no keys.
+  if (options.pcm.path == "-") streams.input = -1;
+  streams.interactive =
+      streams.input >= 0 && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   streams.width = TerminalWidth();
   CConsoleWindow window(streams, termination.Fd(), options.profile);
   const CPlatformServices services{

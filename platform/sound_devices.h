@@ -45,6 +45,11 @@ struct CInputCaps {
   std::uint32_t formats = 0;  // non-zero: usable
 };
 
+// What a capture stream that completes nothing says of itself. A card says
+// nothing, and the ring's stall rule judges it; a pipe knows: quiet while its
+// sender holds back (a squelch), ended once it has closed.
+enum class CSourceState { kUnknown, kQuiet, kEnded };
+
 // An open capture or playback stream. Blocks complete in the order they were
 // queued: a capture block once filled, a playback block once played.
 class ISoundStream {
@@ -60,6 +65,7 @@ class ISoundStream {
   virtual MmResult Reset() = 0;
   virtual MmResult UnprepareHeader(CBlockHeader& header) = 0;
   virtual MmResult Close() = 0;
+  virtual CSourceState SourceState() const { return CSourceState::kUnknown; }
 };
 
 // Inputs and outputs are numbered apart: input n and output n need not be

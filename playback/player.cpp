@@ -145,6 +145,7 @@ void CHarkdeckDlg::ServicePlaybackBlocks() {
       ReportWaveError(kAddingBufferPrefix, service.code);
       break;
     case CServiceEnd::kStalled:
+    case CServiceEnd::kSourceEnded:
       StopPlayback();
       Tell("Playback ended: the sound device stopped taking sound", CBoxKind::kError);
       break;

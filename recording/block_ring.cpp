@@ -48,6 +48,9 @@ bool CBlockRing::Prime(const CFill& fill, const CReport& report) {
 MmResult CBlockRing::Start() { return m_device->Start(); }
 
 CServiceResult CBlockRing::Service(const CTake& take) {
+  // Read before the blocks: a source delivers all it has before it says it
+  // has ended, so none of its last blocks is left behind.
+  const CSourceState source = m_device->SourceState();
   bool moved = false;
   for (int serviced = 0; serviced < kMaxBlocksPerService; ++serviced) {
     CBlockHeader* header = m_headers[static_cast<std::size_t>(m_index)].get();
@@ -70,8 +73,17 @@ CServiceResult CBlockRing::Service(const CTake& take) {
 
   if (moved) {
     m_ticksWithoutBlock = 0;
-  } else if (++m_ticksWithoutBlock >= kStalledTickLimit) {
-    return {CServiceEnd::kStalled};
+    return {};
+  }
+  switch (source) {
+    case CSourceState::kEnded:
+      return {CServiceEnd::kSourceEnded};
+    case CSourceState::kQuiet:
+      m_ticksWithoutBlock = 0;
+      break;
+    case CSourceState::kUnknown:
+      if (++m_ticksWithoutBlock >= kStalledTickLimit) return {CServiceEnd::kStalled};
+      break;
   }
   return {};
 }

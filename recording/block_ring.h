@@ -27,6 +27,7 @@ enum class CServiceEnd {
   kEnded,          // a block ended the recording or playback
   kRequeueFailed,  // the device refused a block back; `code` says why
   kStalled,        // the device has completed nothing for about five seconds
+  kSourceEnded,    // the device's sound has ended for good (its pipe closed)
 };
 
 struct CServiceResult {
@@ -64,7 +65,7 @@ class CBlockRing {
   MmResult Start();
   // Hands each completed slot in ring order to take and queues it again, at
   // most kMaxBlocksPerService of them, and counts the ticks in a row in which
-  // no sound went through.
+  // no sound went through. A source that says it is only quiet never stalls.
   CServiceResult Service(const CTake& take);
   // Stops and closes the device, then frees the headers and the buffers.
   void Release();

@@ -157,6 +157,13 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
       Tell("Recording ended: the sound device stopped delivering sound", CBoxKind::kError);
       RetryLostInput(now, true);
       break;
+    case CServiceEnd::kSourceEnded:
+      EndRecordingEarly();
+      Tell(
+          "Recording ended: the sound input has ended (the program sending it stopped or its "
+          "pipe could not be read); start it again and record anew",
+          CBoxKind::kError);
+      break;
   }
 }
 

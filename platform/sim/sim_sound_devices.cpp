@@ -27,8 +27,11 @@ class CSimStream final : public ISoundStream {
  public:
   enum class CDirection { kInput, kOutput };
 
-  CSimStream(CSimSoundDevices& devices, CDirection direction, bool realTime)
-      : m_devices(devices), m_direction(direction), m_realTime(realTime) {
+  CSimStream(CSimSoundDevices& devices, CDirection direction, CSimSoundDevices::CPacing pacing)
+      : m_devices(devices),
+        m_direction(direction),
+        m_realTime(pacing == CSimSoundDevices::CPacing::kRealTime),
+        m_fed(pacing == CSimSoundDevices::CPacing::kFed && direction == CDirection::kInput) {
     if (m_realTime && m_direction == CDirection::kOutput) StartPacing();
   }
   ~CSimStream() override { Close(); }
@@ -60,6 +63,7 @@ class CSimStream final : public ISoundStream {
     m_started.store(true, std::memory_order_release);
     if (m_devices.completeOnQueue) Complete(static_cast<int>(CSimBlockQueue::kCapacity));
     if (m_realTime) StartPacing();
+    if (m_fed) m_devices.m_fed.store(this);
     return kMmNoError;
   }
 
@@ -83,6 +87,21 @@ class CSimStream final : public ISoundStream {
       --m_devices.openStreams;
     }
     return kMmNoError;
+  }
+
+  CSourceState SourceState() const override {
+    if (!m_fed) return CSourceState::kUnknown;
+    return m_devices.m_inputEnded.load(std::memory_order_acquire) ? CSourceState::kEnded
+                                                                  : CSourceState::kQuiet;
+  }
+
+  // On the feeding thread, while this stream is the one fed.
+  bool Feed(const std::uint8_t* block) {
+    CBlockHeader* header = m_queue.Pop();
+    if (header == nullptr) return false;
+    std::memcpy(header->data, block, header->bufferLength);
+    MarkDone(*header, header->bufferLength);
+    return true;
   }
 
   // On the recorder's thread, where the played record may grow.
@@ -118,6 +137,7 @@ class CSimStream final : public ISoundStream {
   // Stops the pacing thread first, so that the queue has one completing side.
   void ReturnAll() {
     StopPacing();
+    StopFeeding();
     m_started.store(false, std::memory_order_release);
     while (CBlockHeader* header = m_queue.Pop()) MarkDone(*header, 0);
   }
@@ -138,9 +158,16 @@ class CSimStream final : public ISoundStream {
     m_thread.join();
   }
 
+  void StopFeeding() {
+    CSimStream* self = this;
+    if (!m_devices.m_fed.compare_exchange_strong(self, nullptr)) return;
+    while (m_devices.m_feeding.load()) std::this_thread::yield();
+  }
+
   CSimSoundDevices& m_devices;
   CDirection m_direction;
   bool m_realTime;
+  bool m_fed;
   CSimBlockQueue m_queue;
   std::atomic<bool> m_started{false};
   std::binary_semaphore m_stop{0};
@@ -190,8 +217,7 @@ MmResult CSimSoundDevices::OpenInput(std::unique_ptr<ISoundStream>* out, int dev
     return failure;
   if (!DeviceExists(inputs, device)) return kMmBadDeviceId;
   if (m_input != nullptr) return kMmAllocated;
-  auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kInput,
-                                             m_pacing == CPacing::kRealTime);
+  auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kInput, m_pacing);
   m_input = stream.get();
   ++openStreams;
   lastInputDevice = device;
@@ -206,8 +232,7 @@ MmResult CSimSoundDevices::OpenOutput(std::unique_ptr<ISoundStream>* out, int de
     return failure;
   if (!DeviceExists(outputs, device)) return kMmBadDeviceId;
   if (m_output != nullptr) return kMmAllocated;
-  auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kOutput,
-                                             m_pacing == CPacing::kRealTime);
+  auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kOutput, m_pacing);
   m_output = stream.get();
   ++openStreams;
   lastOutputDevice = device;
@@ -222,6 +247,15 @@ int CSimSoundDevices::CompleteInput(int blocks) {
 
 int CSimSoundDevices::CompleteOutput(int blocks) {
   return m_output == nullptr ? 0 : m_output->Complete(blocks);
+}
+
+CSimSoundDevices::CFeedResult CSimSoundDevices::FeedInput(const std::uint8_t* block) {
+  m_feeding.store(true);
+  CSimStream* stream = m_fed.load();
+  CFeedResult result = CFeedResult::kNotCapturing;
+  if (stream != nullptr) result = stream->Feed(block) ? CFeedResult::kTaken : CFeedResult::kNoRoom;
+  m_feeding.store(false);
+  return result;
 }
 
 int CSimSoundDevices::QueuedInput() { return m_input == nullptr ? 0 : m_input->Queued(); }

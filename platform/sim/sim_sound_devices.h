@@ -18,12 +18,19 @@ class CSimStream;
 
 // A sound card in software. In manual pacing the test completes blocks one at
 // a time; in real-time pacing a thread of the device's own completes one block
-// every 0.2 s, as a real card does. That thread touches only the queued
-// headers and their buffers, `delivering` and `signal`; everything else here
-// belongs to the recorder's thread.
+// every 0.2 s, as a real card does; fed, a thread of the caller's (a pipe's
+// reader) completes a block with FeedInput whenever one has arrived. The
+// completing thread touches only the queued headers and their buffers,
+// `delivering`, `signal` and the feeding atomics; everything else here belongs
+// to the recorder's thread.
 class CSimSoundDevices final : public ISoundDevices {
  public:
-  enum class CPacing { kManual, kRealTime };
+  enum class CPacing { kManual, kRealTime, kFed };
+  enum class CFeedResult {
+    kTaken,         // into the next queued capture block, now done
+    kNoRoom,        // capturing, but every block is waiting for the recorder
+    kNotCapturing,  // no capture is running: the sound is not heard
+  };
   struct CDevice {
     std::string name;
     bool usable = true;
@@ -56,6 +63,12 @@ class CSimSoundDevices final : public ISoundDevices {
   int CompleteOutput(int blocks);
 
   // Blocks queued and not yet completed.
+  // Fed pacing, on the feeding thread: completes the next queued capture block
+  // with one block of sound. Does not allocate or wait.
+  CFeedResult FeedInput(const std::uint8_t* block);
+  // Fed pacing: nothing more will be fed; a capture stream says it has ended.
+  void EndInput() { m_inputEnded.store(true, std::memory_order_release); }
+
   int QueuedInput();
   int QueuedOutput();
 
@@ -89,6 +102,12 @@ class CSimSoundDevices final : public ISoundDevices {
   mutable std::map<CSimOperation, std::pair<int, MmResult>> m_onceFailures;
   CSimStream* m_input = nullptr;
   CSimStream* m_output = nullptr;
+  // The capture stream the feeding thread may complete, and whether it is
+  // inside FeedInput: a stream stops being fed by clearing the first and then
+  // waiting out the second, so no feed runs on into a stream that has stopped.
+  std::atomic<CSimStream*> m_fed{nullptr};
+  std::atomic<bool> m_feeding{false};
+  std::atomic<bool> m_inputEnded{false};
 };
 
 }  // namespace harkdeck

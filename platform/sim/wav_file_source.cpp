@@ -8,6 +8,7 @@
 
 #include "files/little_endian.h"
 #include "files/wave_format.h"
+#include "platform/sim/pcm_converter.h"
 
 namespace harkdeck {
 
@@ -15,25 +16,6 @@ namespace {
 
 std::uint32_t Le32(const std::uint8_t* p) { return GetLittleEndian<std::uint32_t>(p); }
 std::uint16_t Le16(const std::uint8_t* p) { return GetLittleEndian<std::uint16_t>(p); }
-
-struct CPcmLayout {
-  std::uint16_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint16_t bits = 0;
-};
-
-// One sample of the frame as a value from -32768 to 32767, channels mixed.
-int FrameValue(const std::uint8_t* frame, const CPcmLayout& layout) {
-  int sum = 0;
-  for (int c = 0; c < layout.channels; ++c) {
-    if (layout.bits == 8) {
-      sum += (frame[c] - 128) * 256;
-    } else {
-      sum += static_cast<std::int16_t>(Le16(frame + 2 * c));
-    }
-  }
-  return sum / layout.channels;
-}
 
 }  // namespace
 
@@ -46,7 +28,8 @@ CWavFileSource::CWavFileSource(const std::string& path) {
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
     throw std::runtime_error(path + " is not a wave file");
   }
-  CPcmLayout layout;
+  CPcmLayout layout{CPcmSampleFormat::kU8, 0, 0};
+  std::uint16_t bits = 0;
   const std::uint8_t* data = nullptr;
   std::size_t dataSize = 0;
   std::size_t at = 12;
@@ -58,27 +41,18 @@ CWavFileSource::CWavFileSource(const std::string& path) {
       if (Le16(chunk + 8) != 1) throw std::runtime_error(path + " is not PCM");
       layout.channels = Le16(chunk + 10);
       layout.rate = Le32(chunk + 12);
-      layout.bits = Le16(chunk + 22);
+      bits = Le16(chunk + 22);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       data = chunk + 8;
       dataSize = available;
     }
     at += 8 + size + (size & 1);
   }
-  if (data == nullptr || layout.rate == 0 || layout.channels == 0 ||
-      (layout.bits != 8 && layout.bits != 16)) {
+  if (data == nullptr || layout.rate == 0 || layout.channels == 0 || (bits != 8 && bits != 16)) {
     throw std::runtime_error(path + ": only 8-bit or 16-bit PCM wave files can be played in");
   }
-  const std::size_t frameBytes = static_cast<std::size_t>(layout.channels) * layout.bits / 8;
-  const std::size_t frames = dataSize / frameBytes;
-  const std::size_t outFrames =
-      static_cast<std::size_t>(static_cast<double>(frames) * kBytesPerSecond / layout.rate);
-  m_samples.resize(outFrames);
-  for (std::size_t i = 0; i < outFrames; ++i) {
-    const std::size_t source = std::min(frames - 1, i * layout.rate / kBytesPerSecond);
-    const int value = FrameValue(data + source * frameBytes, layout);
-    m_samples[i] = static_cast<std::uint8_t>(std::clamp(128 + value / 256, 0, 255));
-  }
+  layout.format = bits == 8 ? CPcmSampleFormat::kU8 : CPcmSampleFormat::kS16Le;
+  m_samples = ConvertPcm(layout, data, dataSize / layout.FrameBytes());
 }
 
 void CWavFileSource::Fill(std::uint8_t* block, std::uint32_t count) {

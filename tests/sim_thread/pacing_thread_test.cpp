@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/sim/pcm_pipe_source.h"
 #include "platform/sim/sim_sound_devices.h"
 
 // Counts every allocation made off the test's own thread while watching: the
@@ -88,6 +92,59 @@ TEST(SimPacingThreadTest, CapturingAndPlayingAllocateNothingOnTheCardsThreads) {
 
   EXPECT_GE(filled.load(), 4) << "the input's thread ran";
   EXPECT_GE(serviced, 8) << "both threads completed blocks";
+  EXPECT_EQ(g_foreignAllocations.load(), 0);
+}
+
+// The pipe's reader converts and completes capture blocks while the program
+// records; once started it too touches only what it was given.
+TEST(SimPacingThreadTest, PipeReaderAllocatesNothingWhileFeeding) {
+  g_testThread = std::this_thread::get_id();
+  CSimSoundDevices sound(CSimSoundDevices::CPacing::kFed);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::unique_ptr<ISoundStream> input;
+  ASSERT_EQ(sound.OpenInput(&input, kDefaultDevice, CWaveFormat{}), kMmNoError);
+  std::array<std::uint8_t, kRingSlots * kBlockBytes> buffers{};
+  std::array<CBlockHeader, kRingSlots> headers;
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    headers[i].data = buffers.data() + i * kBlockBytes;
+    headers[i].bufferLength = kBlockBytes;
+    ASSERT_EQ(input->PrepareHeader(headers[i]), kMmNoError);
+    ASSERT_EQ(input->Queue(headers[i]), kMmNoError);
+  }
+  ASSERT_EQ(input->Start(), kMmNoError);
+  auto source = std::make_unique<CPcmPipeSource>(
+      "/dev/fd/" + std::to_string(ends[0]), CPcmLayout{CPcmSampleFormat::kS16Le, 24000, 2}, sound);
+
+  // Two seconds of stereo sound, sent in pieces as a radio program would.
+  const std::vector<std::uint8_t> sent(2 * 24000 * 4, 0x40);
+  g_watching = true;
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < sent.size(); at += 4800) {
+      ASSERT_EQ(write(ends[1], sent.data() + at, 4800), 4800);
+      std::this_thread::sleep_for(5ms);
+    }
+    close(ends[1]);
+  });
+  int taken = 0;
+  std::size_t next = 0;
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (input->SourceState() != CSourceState::kEnded && std::chrono::steady_clock::now() < end) {
+    if (headers[next].IsDone()) {
+      ASSERT_EQ(input->Queue(headers[next]), kMmNoError);
+      next = (next + 1) % kRingSlots;
+      ++taken;
+    } else {
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  writer.join();
+  g_watching = false;
+  source.reset();
+  input->Close();
+  close(ends[0]);
+
+  EXPECT_GE(taken, 8) << "the reader completed blocks";
   EXPECT_EQ(g_foreignAllocations.load(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -116,6 +117,59 @@ INSTANTIATE_TEST_SUITE_P(Directions, BlockRingTest,
                          ::testing::Values(CDirectionCase{"Capture", true},
                                            CDirectionCase{"Playback", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A capture ring on a card fed from a pipe, whose sender may hold back.
+class FedBlockRingTest : public ::testing::Test {
+ protected:
+  FedBlockRingTest() {
+    EXPECT_EQ(ring.OpenInput(sound, kDefaultDevice, CWaveFormat{}), kMmNoError);
+    EXPECT_TRUE(ring.Prime({}, [](const char*, MmResult) {}));
+    EXPECT_EQ(ring.Start(), kMmNoError);
+    block.fill(200);
+  }
+  ~FedBlockRingTest() override { ring.Release(); }
+
+  CServiceResult Service() {
+    return ring.Service([this](CBlockHeader& header) {
+      taken.insert(taken.end(), header.data, header.data + header.bytesRecorded.load());
+      return CBlockOutcome::kMoved;
+    });
+  }
+
+  CSimSoundDevices sound{CSimSoundDevices::CPacing::kFed};
+  CBlockRing ring;
+  std::array<std::uint8_t, kBlockBytes> block{};
+  std::vector<std::uint8_t> taken;
+};
+
+TEST_F(FedBlockRingTest, QuietPipeNeverStalls) {
+  for (int tick = 0; tick < 3 * CBlockRing::kStalledTickLimit; ++tick) {
+    ASSERT_EQ(Service().end, CServiceEnd::kCaughtUp) << "tick " << tick;
+  }
+  EXPECT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kTaken);
+  EXPECT_EQ(Service().end, CServiceEnd::kCaughtUp);
+  EXPECT_EQ(taken.size(), static_cast<std::size_t>(kBlockBytes));
+}
+
+TEST_F(FedBlockRingTest, EndedPipeEndsOnlyAfterItsLastBlocksAreTaken) {
+  EXPECT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kTaken);
+  EXPECT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kTaken);
+  sound.EndInput();
+  EXPECT_EQ(Service().end, CServiceEnd::kCaughtUp);
+  EXPECT_EQ(taken.size(), 2u * kBlockBytes);
+  EXPECT_EQ(Service().end, CServiceEnd::kSourceEnded);
+}
+
+TEST_F(FedBlockRingTest, FeedWaitsForRoomAndIsNotHeardOnceStopped) {
+  for (int slot = 0; slot < kRingSlots; ++slot) {
+    ASSERT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kTaken);
+  }
+  EXPECT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kNoRoom);
+  Service();
+  EXPECT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kTaken);
+  ring.Release();
+  EXPECT_EQ(sound.FeedInput(block.data()), CSimSoundDevices::CFeedResult::kNotCapturing);
+}
 
 TEST(BlockRingOpenTest, OutputNumberWithoutAnOutputDevicePlaysToTheDefault) {
   struct CCase {
