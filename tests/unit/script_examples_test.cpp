@@ -42,6 +42,12 @@ CWindow OnDay(int day, Time64 begin, Time64 end, std::int32_t voxOn) {
   return {midnight + begin, midnight + end + (end < begin ? kDay : 0), voxOn};
 }
 
+// The rest of a window on day 0 that the script was started in: it begins
+// at the tick that reads its arm:, `lines` lines into the script.
+CWindow RestOfWindow(Time64 startedAt, int lines, Time64 end, std::int32_t voxOn) {
+  return {kDay0 + startedAt + lines, kDay0 + end, voxOn};
+}
+
 // What each installed example script records when it begins before day 3,
 // started at one time of day and at another that falls in one of its windows.
 const std::map<std::string, std::vector<CExample>>& Examples() {
@@ -50,16 +56,18 @@ const std::map<std::string, std::vector<CExample>>& Examples() {
        {{At(12, 0),
          {OnDay(0, At(18, 0), At(19, 0), 0), OnDay(1, At(18, 0), At(19, 0), 0),
           OnDay(2, At(18, 0), At(19, 0), 0)}},
-        {At(18, 10), {OnDay(1, At(18, 0), At(19, 0), 0), OnDay(2, At(18, 0), At(19, 0), 0)}}}},
+        {At(18, 10),
+         {RestOfWindow(At(18, 10), 5, At(19, 0), 0), OnDay(1, At(18, 0), At(19, 0), 0),
+          OnDay(2, At(18, 0), At(19, 0), 0)}}}},
       {"twice-daily.txt",
        {{At(6, 0),
          {OnDay(0, At(7, 0), At(8, 0), 0), OnDay(0, At(17, 30), At(18, 30), 0),
           OnDay(1, At(7, 0), At(8, 0), 0), OnDay(1, At(17, 30), At(18, 30), 0),
           OnDay(2, At(7, 0), At(8, 0), 0), OnDay(2, At(17, 30), At(18, 30), 0)}},
         {At(7, 30),
-         {OnDay(0, At(17, 30), At(18, 30), 0), OnDay(1, At(7, 0), At(8, 0), 0),
-          OnDay(1, At(17, 30), At(18, 30), 0), OnDay(2, At(7, 0), At(8, 0), 0),
-          OnDay(2, At(17, 30), At(18, 30), 0)}},
+         {RestOfWindow(At(7, 30), 6, At(8, 0), 0), OnDay(0, At(17, 30), At(18, 30), 0),
+          OnDay(1, At(7, 0), At(8, 0), 0), OnDay(1, At(17, 30), At(18, 30), 0),
+          OnDay(2, At(7, 0), At(8, 0), 0), OnDay(2, At(17, 30), At(18, 30), 0)}},
         {At(12, 0),
          {OnDay(1, At(7, 0), At(8, 0), 0), OnDay(1, At(17, 30), At(18, 30), 0),
           OnDay(2, At(7, 0), At(8, 0), 0), OnDay(2, At(17, 30), At(18, 30), 0)}}}},
@@ -69,9 +77,9 @@ const std::map<std::string, std::vector<CExample>>& Examples() {
           OnDay(1, At(6, 0), At(21, 59), 0), OnDay(1, At(22, 0), At(5, 59), 1),
           OnDay(2, At(6, 0), At(21, 59), 0), OnDay(2, At(22, 0), At(5, 59), 1)}},
         {At(12, 0),
-         {OnDay(0, At(22, 0), At(5, 59), 1), OnDay(1, At(6, 0), At(21, 59), 0),
-          OnDay(1, At(22, 0), At(5, 59), 1), OnDay(2, At(6, 0), At(21, 59), 0),
-          OnDay(2, At(22, 0), At(5, 59), 1)}}}},
+         {RestOfWindow(At(12, 0), 7, At(21, 59), 0), OnDay(0, At(22, 0), At(5, 59), 1),
+          OnDay(1, At(6, 0), At(21, 59), 0), OnDay(1, At(22, 0), At(5, 59), 1),
+          OnDay(2, At(6, 0), At(21, 59), 0), OnDay(2, At(22, 0), At(5, 59), 1)}}}},
   };
   return examples;
 }
