@@ -214,7 +214,8 @@ TEST_P(RefusedProfileTest, EndsAtStartAsAWrongCommandLine) {
 INSTANTIATE_TEST_SUITE_P(Table, RefusedProfileTest,
                          ::testing::Values(CRefusedProfileCase{"..", "cannot be . or .."},
                                            CRefusedProfileCase{"a/b", "cannot contain /"},
-                                           CRefusedProfileCase{"-x", "cannot start with -"}));
+                                           CRefusedProfileCase{"-x", "cannot start with -"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace harkdeck::test
