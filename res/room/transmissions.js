@@ -9,12 +9,14 @@ export class TransmissionList {
     this.empty = empty;
     this.onPlay = onPlay;
     this.items = [];
+    this.marked = -1;
   }
 
   // items: transmissions of /api/day, each with its channel's label and its
   // recording's entry, in the order they are played.
   show(items, manyChannels) {
     this.items = items;
+    this.marked = -1;
     this.table.classList.toggle("many-channels", manyChannels);
     this.table.hidden = items.length === 0;
     this.empty.hidden = items.length > 0;
@@ -53,9 +55,13 @@ export class TransmissionList {
     return tr;
   }
 
-  // Marks the row being played; -1 for none.
+  // Marks the row being played; -1 for none. Only the row marked before and
+  // the new one change: a busy day has thousands of rows, and this runs as
+  // the player moves.
   mark(index, playing) {
-    [...this.body.rows].forEach((tr, at) => {
+    for (const at of new Set([this.marked, index])) {
+      const tr = this.body.rows[at];
+      if (!tr) continue;
       const current = at === index;
       tr.classList.toggle("current", current);
       if (current) tr.setAttribute("aria-current", "true");
@@ -65,6 +71,7 @@ export class TransmissionList {
       button.textContent = pause ? "❚❚" : "▶";
       button.setAttribute("aria-label",
                           `${pause ? "Pause" : "Play"} the transmission of ${this.items[at].start}`);
-    });
+    }
+    this.marked = index;
   }
 }

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "files/datetime_text.h"
 #include "tests/support/program_run.h"
@@ -129,6 +130,22 @@ TEST_F(RoomServerTest, ByteRangesAreAnsweredExactlyAndSignalsEndTheServer) {
   ASSERT_NE(Start({"--listen", "127.0.0.1:0", recordings.string()}), 0) << run->Errors();
   run->Signal(SIGINT);
   EXPECT_EQ(run->WaitForExit(15), 0) << run->Errors();
+}
+
+// Brotli at the library's setting took half a second over a day's list.
+TEST_F(RoomServerTest, AnswersAreCompressedWithGzipOnly) {
+  const int port = Start({"--listen", "127.0.0.1:0"});
+  ASSERT_NE(port, 0) << run->Errors();
+  const std::pair<const char*, const char*> cases[] = {
+      {"gzip, deflate, br", "gzip"}, {"br", ""}, {"br;q=1.0, gzip;q=0.5", "gzip"}, {"", ""}};
+  for (const auto& [accepted, encoding] : cases) {
+    SCOPED_TRACE(accepted);
+    const std::string header =
+        *accepted ? std::string("Accept-Encoding: ") + accepted + "\r\n" : "";
+    const CHttpAnswer answer = RawHttp(port, "GET", "/api/channels", header);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.Header("content-encoding"), encoding);
+  }
 }
 
 TEST_F(RoomServerTest, NoRequestReadsOutsideTheRecordings) {

@@ -134,7 +134,17 @@ void SetRequestChecks(httplib::Server& server, const std::string& token) {
   server.set_pre_routing_handler([token](const Request& req, Response& res) -> HandlerResponse {
     // httplib applies the ranges it parsed to every answer, error texts and
     // all. The request object is not const; only the handler's view of it is.
-    const_cast<Request&>(req).ranges.clear();
+    auto& request = const_cast<Request&>(req);
+    request.ranges.clear();
+    // The library would answer br with its slowest brotli setting: a day's
+    // list took half a second to compress. gzip is as small within a few
+    // milliseconds, and every browser takes it.
+    if (req.has_header("Accept-Encoding")) {
+      const std::string accepted = req.get_header_value("Accept-Encoding");
+      request.headers.erase("Accept-Encoding");
+      if (accepted.find("gzip") != std::string::npos)
+        request.headers.emplace("Accept-Encoding", "gzip");
+    }
     const std::optional<std::string> query =
         req.has_param("token") ? std::optional(req.get_param_value("token")) : std::nullopt;
     switch (CheckToken(token, req.get_header_value("Authorization"), query,
