@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "files/datetime_text.h"
 #include "tests/support/program_run.h"
@@ -146,6 +147,28 @@ TEST_F(RoomServerTest, AnswersAreCompressedWithGzipOnly) {
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.Header("content-encoding"), encoding);
   }
+}
+
+// Without a folder given, each profile's folder is a channel of its name;
+// a folder that cannot be a profile's is none.
+TEST_F(RoomServerTest, EveryProfileIsAChannel) {
+  fs::create_directories(recordings / "north");
+  fs::create_directories(recordings / "-x");
+  fs::create_directory_symlink(home.Folder(), recordings / "away");
+  BuildRecording(Recording("north/0703150000.wav"), Recording("north/0703150000.tim"),
+                 Stamps(LocalTimeFromFields(2026, 7, 3, 15, 0, 0), 5));
+  const int port = Start({"--listen", "127.0.0.1:0"});
+  ASSERT_NE(port, 0) << run->Errors();
+  const CHttpAnswer answer = RawHttp(port, "GET", "/api/channels");
+  ASSERT_EQ(answer.status, 200);
+  const std::regex labels(R"re("label":"([^"]+)")re");
+  std::vector<std::string> found;
+  for (auto at = std::sregex_iterator(answer.body.begin(), answer.body.end(), labels);
+       at != std::sregex_iterator(); ++at) {
+    found.push_back((*at)[1].str());
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"Harkdeck", "north"})) << answer.body;
+  EXPECT_EQ(RawHttp(port, "GET", "/recordings/north/0703150000.wav").status, 200);
 }
 
 TEST_F(RoomServerTest, NoRequestReadsOutsideTheRecordings) {

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "app/profile_name.h"
 #include "app/record_folder.h"
 #include "tool/room/api_routes.h"
 #include "tool/room/byte_range.h"
@@ -199,12 +201,25 @@ std::optional<std::string> TokenOf(const CServeOptions& options, std::string& er
   return std::string();
 }
 
+// Without folders given: the recorder's own folder and each profile's
+// inside it, every profile a channel of its name.
 std::vector<std::string> FoldersOf(const CServeOptions& options) {
   if (!options.folders.empty()) return options.folders;
   const char* home = std::getenv("HOME");
   std::string folder = RecordFolderFor(home != nullptr ? home : "");
   folder.pop_back();
-  return {folder};
+  std::vector<std::string> profiles;
+  std::error_code code;
+  for (std::filesystem::directory_iterator at(folder, code), end; !code && at != end;
+       at.increment(code)) {
+    const std::string name = at->path().filename().string();
+    if (!at->is_symlink(code) && at->is_directory(code) && !ProfileNameFault(name)) {
+      profiles.push_back(folder + "/" + name);
+    }
+  }
+  std::sort(profiles.begin(), profiles.end());
+  profiles.insert(profiles.begin(), folder);
+  return profiles;
 }
 
 // SIGTERM and SIGINT held pending for sigtimedwait from before the address is
