@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "tests/e2e/child_process.h"
 #include "tests/unit/temp_folder.h"
 #include "tests/unit/time_zone.h"
+#include "tool/transmissions.h"
 
 namespace harkdeck {
 namespace {
@@ -163,6 +166,24 @@ class RoomInBrowserOnTheRealServer : public ::testing::Test {
     return starts;
   }
 
+  // Their lengths: the loud blocks and the hang after them, cut short where
+  // the records jump.
+  static std::vector<std::string> ExpectedLengths() {
+    std::vector<std::int64_t> blocks;
+    for (const CBurst& burst : kLevelBursts) blocks.push_back(burst.blocks + kHangBlocks);
+    for (const CRun& run : kVoxRuns) {
+      blocks.push_back(
+          std::min<std::int64_t>(run.loudBlocks + kHangBlocks, run.blocks - run.loudFrom));
+    }
+    std::vector<std::string> lengths;
+    for (const std::int64_t b : blocks) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(b) / kBlocksPerSecond);
+      lengths.push_back(text);
+    }
+    return lengths;
+  }
+
   // Clicks the play button of the list's row (from 1) and waits until the
   // audio has played a second past block.
   void PlayRow(int row, std::int64_t block) {
@@ -202,6 +223,10 @@ TEST_F(RoomInBrowserOnTheRealServer, ShowsTheDayAndListsTransmissionsFromLevelAn
       "return [...document.querySelectorAll('#transmissions tbody td.start')]"
       ".map((td) => td.textContent)");
   EXPECT_EQ(starts, json(ExpectedStarts()));
+  const json lengths = m_driver->Execute(
+      "return [...document.querySelectorAll('#transmissions tbody td.length')]"
+      ".map((td) => td.textContent)");
+  EXPECT_EQ(lengths, json(ExpectedLengths()));
   // The cache went where it was sent, and nowhere near a real home.
   EXPECT_TRUE(std::filesystem::exists(m_folder.Folder() / "cache" / "harkdeck"));
 }
