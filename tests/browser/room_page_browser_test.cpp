@@ -16,6 +16,7 @@
 #include "files/block_level.h"
 #include "files/datetime_text.h"
 #include "files/recording_names.h"
+#include "tests/browser/room_fixture.h"
 #include "tests/browser/web_driver.h"
 #include "tests/e2e/child_process.h"
 #include "tests/unit/room_test_server.h"
@@ -30,24 +31,17 @@ namespace harkdeck {
 namespace {
 
 using namespace std::chrono_literals;
+using test::CHeard;
+using test::CRun;
 using test::CWebDriver;
+using test::PauseAndReadHeard;
 using json = nlohmann::ordered_json;
 
 constexpr const char* kChannel = "Harkdeck";
 
-// A run of blocks stamped from a local date-time; the runs of a recording
-// are apart in time, as the Vox leaves silence out.
-struct CRun {
-  CDateTimeFields from;
-  int blocks;
-  // Blocks of the run that are loud, counted from its start.
-  int loudFrom;
-  int loudBlocks;
-};
-
 // Four transmissions on 2026-12-11: three short ones close together, and one
 // inside ten quiet minutes recorded with the Vox open.
-const CRun kRuns[] = {
+const std::vector<CRun> kRuns = {
     {{2026, 12, 11, 18, 0, 0}, 20, 0, 20},
     {{2026, 12, 11, 18, 5, 30}, 30, 0, 30},
     {{2026, 12, 11, 18, 20, 10}, 60, 0, 15},
@@ -55,12 +49,6 @@ const CRun kRuns[] = {
 };
 const char* const kTransmissionStarts[] = {"2026-12-11 18:00:00", "2026-12-11 18:05:30",
                                            "2026-12-11 18:20:10", "2026-12-11 19:04:00"};
-
-std::string LoudBlock() {
-  std::string block(kBlockBytes, '\0');
-  for (int i = 0; i < kBlockBytes; ++i) block[i] = static_cast<char>(i / 12 % 2 ? 168 : 88);
-  return block;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,21 +76,8 @@ class RoomPageInBrowser : public ::testing::Test {
   }
 
   void BuildKnownRecording() {
-    std::vector<bool> loud;
-    for (const CRun& run : kRuns) {
-      const Time64 from = LocalTimesOf(run.from).front();
-      for (int k = 0; k < run.blocks; ++k) {
-        m_stamps.push_back(from + k / kBlocksPerSecond);
-        loud.push_back(k >= run.loudFrom && k < run.loudFrom + run.loudBlocks);
-      }
-    }
+    m_stamps = BuildRunsRecording(m_folder.Folder(), kRuns);
     m_name = WaveFileName(m_stamps.front());
-    const std::string quiet(kBlockBytes, static_cast<char>(kSilence));
-    CBuildOptions options;
-    options.audio = [&](std::int64_t k) { return loud[k] ? LoudBlock() : quiet; };
-    BuildRecording(m_folder.Path(m_name), m_folder.Path(TimeFileName(m_stamps.front())), m_stamps,
-                   options);
-
     CRecording recording;
     std::string error;
     ASSERT_TRUE(OpenRecording(m_folder.Path(m_name), "", CByteFile::CMode::kRead,
@@ -228,21 +203,15 @@ class RoomPageInBrowser : public ::testing::Test {
         << "no transmissions listed";
   }
 
-  double CurrentTime() {
-    return m_driver->Execute("return document.getElementById('audio').currentTime").get<double>();
-  }
+  double CurrentTime() { return test::CurrentTime(*m_driver); }
 
   // Pauses, then checks that the date-time shown is the record of the block
   // being heard; gives that block.
   std::int64_t ExpectShownTimeIsPlayingBlocksRecord() {
-    m_driver->Execute("document.getElementById('audio').pause()");
-    std::this_thread::sleep_for(300ms);
-    const json seen = m_driver->Execute(
-        "return [document.getElementById('audio').currentTime,"
-        "        document.getElementById('now').textContent]");
-    const auto block = static_cast<std::int64_t>(std::floor(seen[0].get<double>() * 5 + 1e-6));
+    const CHeard heard = PauseAndReadHeard(*m_driver);
+    const std::int64_t block = heard.Block();
     EXPECT_LT(block, static_cast<std::int64_t>(m_stamps.size()));
-    EXPECT_EQ(seen[1], FormatDateTime(m_stamps.at(block))) << "block " << block;
+    EXPECT_EQ(heard.shown, FormatDateTime(m_stamps.at(block))) << "block " << block;
     return block;
   }
 
