@@ -426,8 +426,8 @@ Commands:
       --dry-run     Says what it would delete and deletes nothing.
   serve [FOLDER...] The listening room: a web page to browse and play the
                     recordings of each folder (default: ~/Documents/Harkdeck,
-                    the recorder's own), each folder a channel named after its
-                    last component. Reads only, takes no lock and writes
+                    the recorder's own, and each profile's folder in it),
+                    each folder a channel named after its last component. Reads only, takes no lock and writes
                     nothing there, so it runs beside a recording recorder.
                     Prints "Listening room: URL" on its first line and runs
                     until SIGTERM or SIGINT (Ctrl+C).
