@@ -25,6 +25,9 @@ struct CPlatformServices {
   // Nobody is at the keys (console and service mode): an input lost while
   // recording is tried again until the end time.
   bool retryLostInput = false;
+  // The input may come back after it has ended (a named pipe's next writer),
+  // so an ended input is tried again as a lost one is.
+  bool endedInputReturns = false;
 };
 
 }  // namespace harkdeck

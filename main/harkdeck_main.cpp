@@ -164,9 +164,11 @@ int main(int argc, char** argv) {
       streams.input >= 0 && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   streams.width = TerminalWidth();
   CConsoleWindow window(streams, termination.Fd(), options.profile);
+  // A named pipe's next writer brings the input back.
+  const bool endedInputReturns = pipe != nullptr && pipe->CanReturn();
   const CPlatformServices services{
-      clock, window, *sound,          settings, shell, options.commandLine,
-      home,  help,   options.profile, true};
+      clock, window,          *sound, settings,         shell, options.commandLine, home,
+      help,  options.profile, true,   endedInputReturns};
   CHarkdeckApp app(services, window);
   return app.InitInstance() ? 1 : 0;
 }

@@ -163,6 +163,7 @@ void CHarkdeckDlg::ServiceCaptureBlocks(Time64 now) {
           "Recording ended: the sound input has ended (the program sending it stopped or its "
           "pipe could not be read); start it again and record anew",
           CBoxKind::kError);
+      if (m_services.endedInputReturns) RetryLostInput(now, true);
       break;
   }
 }

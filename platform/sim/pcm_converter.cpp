@@ -73,6 +73,8 @@ const std::vector<std::uint8_t>& CPcmConverter::Convert(const std::uint8_t* fram
 
 const std::vector<std::uint8_t>& CPcmConverter::Finish() { return Resample(nullptr, 0); }
 
+void CPcmConverter::Restart() { soxr_clear(m_resampler); }
+
 const std::vector<std::uint8_t>& CPcmConverter::Resample(const float* in, std::size_t count) {
   m_out.clear();
   std::size_t used = 0;

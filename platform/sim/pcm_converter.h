@@ -27,6 +27,8 @@ class CPcmConverter {
   const std::vector<std::uint8_t>& Convert(const std::uint8_t* frames, std::size_t count);
   // The samples the filter still holds once the input has ended.
   const std::vector<std::uint8_t>& Finish();
+  // Ready for a new input after Finish.
+  void Restart();
 
  private:
   // Room enough for what `frames` input frames can give.

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace harkdeck {
 
@@ -32,11 +35,21 @@ CPcmPipeSource::CPcmPipeSource(const std::string& path, const CPcmLayout& layout
     : m_devices(devices),
       m_layout(layout),
       m_converter(layout, kChunkFrames),
+      m_path(path),
       m_chunk(kChunkFrames * layout.FrameBytes()) {
+  // A pipe another program handed over (/dev/fd/N) has no name to open
+  // again, and no next writer can come to it.
+  struct stat status {};
+  std::error_code unnamed;
+  m_fifo = path != "-" && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode) &&
+           !std::filesystem::canonical(path, unnamed).empty();
+  m_devices.inputReturns = m_fifo;
   if (path == "-") {
     m_fd = STDIN_FILENO;
   } else {
-    m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO is opened without waiting for its writer, so that the program
+    // starts and ends whether one has come or not.
+    m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (m_fifo ? O_NONBLOCK : 0));
     if (m_fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     m_ownsFd = true;
   }
@@ -65,6 +78,7 @@ void CPcmPipeSource::Read() {
   const std::size_t bytesPerSecond = m_layout.rate * frameBytes;
   const int gatherMs =
       static_cast<int>(std::min<std::size_t>(kGatherMs, kGatherMostBytes * 1000 / bytesPerSecond));
+  bool ended = false;
   for (;;) {
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -74,7 +88,20 @@ void CPcmPipeSource::Read() {
     if ((fds[1].revents & POLLIN) != 0) return;
     const ssize_t got = read(m_fd, m_chunk.data() + m_chunkFill, m_chunk.size() - m_chunkFill);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) break;
+    if (got <= 0) {
+      if (!End() || !m_fifo) return;
+      // Opened anew, the FIFO reports a hang-up only once a next writer has
+      // come and gone, so the poll above waits for one.
+      const int reopened = open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (reopened < 0) return;
+      close(m_fd);
+      m_fd = reopened;
+      m_converter.Restart();
+      m_chunkFill = 0;
+      ended = true;
+      continue;
+    }
+    if (std::exchange(ended, false)) m_devices.ResumeInput();
     const bool emptied = static_cast<std::size_t>(got) < m_chunk.size() - m_chunkFill;
     m_chunkFill += static_cast<std::size_t>(got);
     // A frame split between two reads waits for its other part.
@@ -85,12 +112,17 @@ void CPcmPipeSource::Read() {
     m_chunkFill -= used;
     if (emptied && Stopping(gatherMs)) return;
   }
-  if (!Take(m_converter.Finish())) return;
+  End();
+}
+
+bool CPcmPipeSource::End() {
+  if (!Take(m_converter.Finish())) return false;
   if (m_blockFill > 0) {
     std::memset(m_block.data() + m_blockFill, kSilence, m_block.size() - m_blockFill);
-    if (!Deliver()) return;
+    if (!Deliver()) return false;
   }
   m_devices.EndInput();
+  return true;
 }
 
 bool CPcmPipeSource::Take(const std::vector<std::uint8_t>& samples) {

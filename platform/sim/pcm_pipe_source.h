@@ -17,7 +17,9 @@ namespace harkdeck {
 // real time from a radio, converted and fed to a simulated card block by
 // block as it arrives: the pipe sets the pace. A pause in the pipe is only
 // quiet. Its end or a read error ends the input; the last partial block is
-// padded with silence, so no sound that arrived is lost.
+// padded with silence, so no sound that arrived is lost. A named FIFO is
+// opened again after its writer has gone, and its input comes back with the
+// next writer's sound.
 class CPcmPipeSource {
  public:
   // "-" reads standard input. Throws std::runtime_error when the file cannot
@@ -27,8 +29,12 @@ class CPcmPipeSource {
   CPcmPipeSource(const CPcmPipeSource&) = delete;
   CPcmPipeSource& operator=(const CPcmPipeSource&) = delete;
 
+  bool CanReturn() const { return m_fifo; }
+
  private:
   void Read();
+  // After the input's end: the rest handed on, and the card told.
+  bool End();
   // Hands the samples on a block at a time; false once asked to stop.
   bool Take(const std::vector<std::uint8_t>& samples);
   // Waits until the recorder has a block free, a capture stops, or stopping.
@@ -41,6 +47,8 @@ class CPcmPipeSource {
   CPcmConverter m_converter;
   int m_fd = -1;
   bool m_ownsFd = false;
+  std::string m_path;
+  bool m_fifo = false;
   int m_stop[2] = {-1, -1};
   std::vector<std::uint8_t> m_chunk;
   std::size_t m_chunkFill = 0;

@@ -216,6 +216,7 @@ MmResult CSimSoundDevices::OpenInput(std::unique_ptr<ISoundStream>* out, int dev
   if (const MmResult failure = Failure(CSimOperation::kOpenInput); failure != kMmNoError)
     return failure;
   if (!DeviceExists(inputs, device)) return kMmBadDeviceId;
+  if (inputReturns && m_inputEnded.load(std::memory_order_acquire)) return kMmNoDriver;
   if (m_input != nullptr) return kMmAllocated;
   auto stream = std::make_unique<CSimStream>(*this, CSimStream::CDirection::kInput, m_pacing);
   m_input = stream.get();

@@ -68,6 +68,8 @@ class CSimSoundDevices final : public ISoundDevices {
   CFeedResult FeedInput(const std::uint8_t* block);
   // Fed pacing: nothing more will be fed; a capture stream says it has ended.
   void EndInput() { m_inputEnded.store(true, std::memory_order_release); }
+  // Fed pacing: sound is fed again after an end.
+  void ResumeInput() { m_inputEnded.store(false, std::memory_order_release); }
 
   int QueuedInput();
   int QueuedOutput();
@@ -86,6 +88,8 @@ class CSimSoundDevices final : public ISoundDevices {
   std::vector<std::uint8_t> played;
   // Off for long runs, where keeping everything played would only grow.
   bool keepPlayed = true;
+  // An input that can come back is not there to open while it has ended.
+  bool inputReturns = false;
   int lastInputDevice = 0;
   int lastOutputDevice = 0;
   CWaveFormat lastFormat;

@@ -59,6 +59,16 @@ bool CPulseServer::Start() {
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
   PointAt(run);
   setenv("HOME", (m_folder / "home").c_str(), 1);
+  return Launch();
+}
+
+bool CPulseServer::Restart() {
+  m_keepAwake.Stop();
+  return !m_folder.empty() && Launch() && KeepAwake();
+}
+
+bool CPulseServer::Launch() {
+  const fs::path run = m_folder / "run";
   const int started =
       RunProgram({"pulseaudio", "--daemonize=yes", "--system=false", "--exit-idle-time=-1", "-n",
                   "--use-pid-file=yes", "--log-target=file:" + (m_folder / "pulse.log").string(),

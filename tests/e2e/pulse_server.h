@@ -25,6 +25,9 @@ class CPulseServer {
   void Stop();
   // Kills the server as a crash would, leaving its clients to notice.
   void Kill();
+  // Starts it again on the same socket, as a user's session restarts it, and
+  // keeps it awake.
+  bool Restart();
   // A null idle sink wakes only every couple of seconds; a quiet stream kept
   // playing into it makes capture and the monitor run in real time.
   bool KeepAwake();
@@ -35,6 +38,7 @@ class CPulseServer {
   const std::filesystem::path& Folder() const { return m_folder; }
 
  private:
+  bool Launch();
   pid_t ServerPid() const;
 
   std::filesystem::path m_folder;

@@ -232,5 +232,27 @@ TEST_F(PipeRecordingTest, PipeClosedMidRecordingEndsItWithFinalFiles) {
   }
 }
 
+TEST_F(PipeRecordingTest, WriterBackOnTheFifoStartsANewRecording) {
+  Start(false, 1, 22, {{CKind::kTone, 3}});
+  radio.reset();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  radio = std::make_unique<CRadioPipe>(pipe, std::vector<CStretch>{{CKind::kTone, 9}});
+  radio.reset();
+  StopAfter(3);
+
+  const auto waves = WaveFilesIn(home / "Documents/Harkdeck");
+  ASSERT_EQ(waves.size(), 2u) << "a recording for each writer, none while the pipe was idle";
+  for (const auto& wave : waves) {
+    const CRecordingOnDisk recording = ReadRecording(wave);
+    ExpectFinalAndConsistent(recording);
+    EXPECT_GE(recording.Blocks(), 5u) << wave;
+    for (std::size_t b = 0; b + 1 < recording.Blocks(); ++b) {
+      EXPECT_GT(recording.BlockRms(b), 15) << wave << " block " << b;
+    }
+  }
+  EXPECT_GE(ReadRecording(waves[1]).Blocks(), 15u) << "the second writer's tone is recorded";
+  EXPECT_NE(run->Output().find("tried again every 5 seconds"), std::string::npos) << run->Output();
+}
+
 }  // namespace
 }  // namespace harkdeck::test

@@ -1,11 +1,15 @@
 #include "platform/sim/pcm_pipe_source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,9 +43,9 @@ class PcmPipeSourceTest : public ::testing::Test {
     close(m_readEnd);
   }
 
-  void Open(const CPcmLayout& layout) {
-    m_source =
-        std::make_unique<CPcmPipeSource>("/dev/fd/" + std::to_string(m_readEnd), layout, sound);
+  void Open(const CPcmLayout& layout, const std::string& path = {}) {
+    m_source = std::make_unique<CPcmPipeSource>(
+        path.empty() ? "/dev/fd/" + std::to_string(m_readEnd) : path, layout, sound);
   }
 
   // In pieces of awkward sizes, so frames and samples are split between reads.
@@ -138,6 +142,33 @@ TEST_F(PcmPipeSourceTest, PauseIsNoEndAndWhatFollowsArrives) {
   Collect([this] { return Ended(); });
   Collect([] { return false; }, 0.3);
   EXPECT_EQ(collected.size(), 5u * kBlockBytes);
+}
+
+TEST_F(PcmPipeSourceTest, NamedFifoComesBackWithItsNextWriter) {
+  std::string folder = (std::filesystem::temp_directory_path() / "harkdeck-fifo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string fifo = folder + "/radio.pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Open({CPcmSampleFormat::kU8, 11025, 1}, fifo);
+  for (int writer = 1; writer <= 2; ++writer) {
+    SCOPED_TRACE(writer);
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::vector<std::uint8_t> bytes(2 * kBlockBytes, 250);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    Collect([this, writer] {
+      return Ended() && collected.size() >= static_cast<std::size_t>(2 * writer) * kBlockBytes;
+    });
+    EXPECT_TRUE(Ended());
+    std::unique_ptr<ISoundStream> other;
+    EXPECT_EQ(sound.OpenInput(&other, kDefaultDevice, CWaveFormat{}), kMmNoDriver)
+        << "an ended input that can come back is not there to open";
+  }
+  Collect([] { return false; }, 0.3);
+  EXPECT_EQ(collected.size(), 4u * kBlockBytes) << "each writer's two blocks, nothing lost";
+  EXPECT_EQ(std::count(collected.begin(), collected.end(), kSilence), 0);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
