@@ -1,6 +1,5 @@
 #include "tool/room/page_routes.h"
 
-#include <regex>
 #include <string>
 
 #include "tool/room/page_files.h"
@@ -27,13 +26,18 @@ constexpr const char* kContentSecurityPolicy =
 
 void ServeFile(httplib::Server& server, const std::string& path, const CPageFile& file) {
   const std::string type(PageContentType(file.name));
-  server.Get(std::regex_replace(path, std::regex(R"(\.)"), R"(\.)"),
-             [file, type](const httplib::Request&, httplib::Response& response) {
-               response.set_header("Cache-Control", "no-cache");
-               response.set_header("X-Content-Type-Options", "nosniff");
-               response.set_header("Content-Security-Policy", kContentSecurityPolicy);
-               response.set_content(file.bytes.data(), file.bytes.size(), type.c_str());
-             });
+  // Routes are patterns: a dot in a file name stands for itself.
+  std::string pattern;
+  for (const char c : path) {
+    if (c == '.') pattern += '\\';
+    pattern += c;
+  }
+  server.Get(pattern, [file, type](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-cache");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Content-Security-Policy", kContentSecurityPolicy);
+    response.set_content(file.bytes.data(), file.bytes.size(), type.c_str());
+  });
 }
 
 }  // namespace
