@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Harkdeck twice (plain and with AddressSanitizer + UBSan) and runs every test in both,
+# Builds Harkdeck twice (plain and with AddressSanitizer + UBSan) and runs every test in both (the
+# browser suite in the plain tree only),
 # makes, installs and removes the Debian package of the plain build, then runs the unit, system
 # and end-to-end suites once more under ThreadSanitizer, then fuzzes.
 set -euo pipefail
@@ -13,7 +14,10 @@ for config in release asan; do
   [ "$config" = asan ] && extra+=(-DHARKDECK_SANITIZE=ON)
   cmake -S . -B "$dir" -G Ninja "${extra[@]}" > /dev/null
   cmake --build "$dir"
-  (cd "$dir" && ctest --output-on-failure --timeout 300)
+  # The page runs in an uninstrumented browser: once, in the plain tree, is enough.
+  skip=()
+  [ "$config" = asan ] && skip=(-LE browser)
+  (cd "$dir" && ctest --output-on-failure --timeout 300 "${skip[@]}")
   # The Debian package, installed and removed again; not of a sanitized tree.
   if [ "$config" = release ]; then tools/check-package.sh "$dir"; fi
 done
