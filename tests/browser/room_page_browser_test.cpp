@@ -50,11 +50,6 @@ const std::vector<CRun> kRuns = {
 const char* const kTransmissionStarts[] = {"2026-12-11 18:00:00", "2026-12-11 18:05:30",
                                            "2026-12-11 18:20:10", "2026-12-11 19:04:00"};
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The page against a stand-in of the server: the JSON API answered from one
 // recording made here, and the recording's files.
 class RoomPageInBrowser : public ::testing::Test {
@@ -191,7 +186,7 @@ class RoomPageInBrowser : public ::testing::Test {
                [this](const httplib::Request& request, httplib::Response& response) {
                  response.set_header("Accept-Ranges", "bytes");
                  response.set_content(
-                     ReadAll(m_folder.Path(request.matches[1])),
+                     ReadWholeFile(m_folder.Path(request.matches[1])),
                      request.matches[2] == "wav" ? "audio/wav" : "application/octet-stream");
                });
   }

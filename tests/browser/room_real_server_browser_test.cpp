@@ -73,11 +73,6 @@ class CEnvironmentVariable {
   std::optional<std::string> m_old;
 };
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The page against the real harkdeck-tool serve, over a folder with one
 // recording made with the Vox off and one made with it on.
 class RoomInBrowserOnTheRealServer : public ::testing::Test {
@@ -90,7 +85,7 @@ class RoomInBrowserOnTheRealServer : public ::testing::Test {
     m_level = BuildLevelRecording();
     m_vox = test::BuildRunsRecording(m_recordings, kVoxRuns);
     StartServer();
-    ASSERT_FALSE(m_address.empty()) << ReadWhole(m_folder.Folder() / "serve.log");
+    ASSERT_FALSE(m_address.empty()) << ReadWholeFile(m_folder.Folder() / "serve.log");
     ASSERT_TRUE(WaitForSummaries()) << "the server never finished reading the recordings";
     m_driver = std::make_unique<CWebDriver>(m_folder.Folder() / "profile");
     ASSERT_EQ(m_driver->Failure(), "");
@@ -123,7 +118,7 @@ class RoomInBrowserOnTheRealServer : public ::testing::Test {
         R"(Listening room: (http://127\.0\.0\.1:[0-9]+)/(\?token=[0-9a-f]+)?\n)");
     for (int wait = 0; wait < 400 && m_address.empty(); ++wait) {
       std::smatch found;
-      const std::string said = ReadWhole(log);
+      const std::string said = ReadWholeFile(log);
       if (std::regex_search(said, found, first)) {
         m_origin = found[1].str();
         m_address = m_origin + "/" + found[2].str();

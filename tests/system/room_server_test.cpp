@@ -29,11 +29,6 @@ using test::RawHttp;
 
 constexpr char kSecret[] = "outside the recordings folder";
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The real harkdeck-tool serve over a home whose recordings folder holds one
 // recording of 20 blocks, run as a user starts it.
 class CRoomServerTest : public ::testing::Test {
@@ -81,7 +76,7 @@ using RoomServerTest = CRoomServerTest;
 TEST_F(RoomServerTest, ByteRangesAreAnsweredExactlyAndSignalsEndTheServer) {
   const int port = Start({"--listen", "127.0.0.1:0"});
   ASSERT_NE(port, 0) << run->Errors();
-  const std::string wave = ReadWhole(Recording("0703140509.wav"));
+  const std::string wave = ReadWholeFile(Recording("0703140509.wav"));
   const std::string size = std::to_string(wave.size());
   struct CCase {
     std::string range;
@@ -124,7 +119,7 @@ TEST_F(RoomServerTest, ByteRangesAreAnsweredExactlyAndSignalsEndTheServer) {
       RawHttp(port, "GET", "/recordings/Harkdeck/0703140509.tim", "Range: bytes=8-15\r\n");
   EXPECT_EQ(record.status, 206);
   EXPECT_EQ(record.Header("content-type"), "application/octet-stream");
-  EXPECT_EQ(record.body, ReadWhole(Recording("0703140509.tim")).substr(8, 8));
+  EXPECT_EQ(record.body, ReadWholeFile(Recording("0703140509.tim")).substr(8, 8));
 
   run->Signal(SIGTERM);
   EXPECT_EQ(run->WaitForExit(15), 0) << run->Errors();

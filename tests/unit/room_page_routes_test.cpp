@@ -9,16 +9,12 @@
 #include <string>
 
 #include "tests/unit/room_test_server.h"
+#include "tests/unit/temp_folder.h"
 #include "tool/room/page_files.h"
 #include "tool/room/page_routes.h"
 
 namespace harkdeck {
 namespace {
-
-std::string ReadSource(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class PageRoutes : public ::testing::Test {
  protected:
@@ -34,7 +30,7 @@ TEST(PageFiles, AreTheFilesOfTheSourceFolderByteForByte) {
   std::set<std::string> embedded;
   for (const CPageFile& file : PageFiles()) {
     embedded.insert(std::string(file.name));
-    EXPECT_EQ(file.bytes, ReadSource(std::filesystem::path(HARKDECK_ROOM_PAGE_DIR) / file.name))
+    EXPECT_EQ(file.bytes, ReadWholeFile(std::filesystem::path(HARKDECK_ROOM_PAGE_DIR) / file.name))
         << file.name;
   }
   EXPECT_EQ(embedded, sources);

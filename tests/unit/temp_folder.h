@@ -10,6 +10,12 @@
 
 namespace harkdeck {
 
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A fresh folder per test, removed afterwards.
 class CTempFolder {
  public:
@@ -32,10 +38,7 @@ class CTempFolder {
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
-  std::string ReadBytes(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string ReadBytes(const std::string& name) const { return ReadWholeFile(Path(name)); }
 
  private:
   std::filesystem::path m_path;
