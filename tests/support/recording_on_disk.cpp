@@ -36,6 +36,20 @@ double CRecordingOnDisk::BlockRms(std::size_t block) const {
   return std::sqrt(sum / kBlockBytes);
 }
 
+CLoudness LoudnessOf(const CRecordingOnDisk& recording, double threshold) {
+  CLoudness loudness;
+  std::size_t quietRun = 0;
+  for (std::size_t b = 0; b < recording.Blocks(); ++b) {
+    if (recording.BlockRms(b) > threshold) {
+      ++loudness.loudBlocks;
+      quietRun = 0;
+    } else {
+      loudness.longestQuietRun = std::max(loudness.longestQuietRun, ++quietRun);
+    }
+  }
+  return loudness;
+}
+
 CRecordingOnDisk ReadRecording(const std::filesystem::path& wavePath) {
   CRecordingOnDisk recording;
   {

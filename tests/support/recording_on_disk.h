@@ -22,6 +22,13 @@ struct CRecordingOnDisk {
   double BlockRms(std::size_t block) const;
 };
 
+// Blocks whose level is above a threshold, and the longest run of the others.
+struct CLoudness {
+  std::size_t loudBlocks = 0;
+  std::size_t longestQuietRun = 0;
+};
+CLoudness LoudnessOf(const CRecordingOnDisk& recording, double threshold);
+
 CRecordingOnDisk ReadRecording(const std::filesystem::path& wavePath);
 
 // Every wave file in the folder, sorted by name.

@@ -123,22 +123,12 @@ TEST_F(ConsoleRecordingTest, ScriptedRecordingWithVoxOnLeavesThePausesOut) {
 
   const CRecordingOnDisk recording = TheRecording();
   ExpectFinalAndConsistent(recording);
-  std::size_t loud = 0;
-  std::size_t quietRun = 0;
-  std::size_t longestQuietRun = 0;
-  for (std::size_t b = 0; b < recording.Blocks(); ++b) {
-    if (recording.BlockRms(b) > 15) {
-      ++loud;
-      quietRun = 0;
-    } else {
-      longestQuietRun = std::max(longestQuietRun, ++quietRun);
-    }
-  }
+  const CLoudness loudness = LoudnessOf(recording, 15);
   // Two or three bursts of five loud blocks in eight seconds; each pause
   // keeps only the four blocks of the hang (one more where a block holds the
   // end of a burst).
-  EXPECT_GE(loud, 8u);
-  EXPECT_LE(longestQuietRun, 5u);
+  EXPECT_GE(loudness.loudBlocks, 8u);
+  EXPECT_LE(loudness.longestQuietRun, 5u);
   EXPECT_LT(recording.Blocks(), 30u);
   EXPECT_NE(run->Output().find("Recording paused by Vox level"), std::string::npos);
 }

@@ -176,19 +176,9 @@ TEST_F(PipeRecordingTest, PipeAtRealTimeWithVoxOnKeepsTheBurstsAndTheHang) {
 
   const CRecordingOnDisk recording = TheRecording();
   ExpectFinalAndConsistent(recording);
-  std::size_t loud = 0;
-  std::size_t quietRun = 0;
-  std::size_t longestQuietRun = 0;
-  for (std::size_t b = 0; b < recording.Blocks(); ++b) {
-    if (recording.BlockRms(b) > 15) {
-      ++loud;
-      quietRun = 0;
-    } else {
-      longestQuietRun = std::max(longestQuietRun, ++quietRun);
-    }
-  }
-  EXPECT_GE(loud, 8u);
-  EXPECT_LE(longestQuietRun, 5u) << "a silence keeps only the hang";
+  const CLoudness loudness = LoudnessOf(recording, 15);
+  EXPECT_GE(loudness.loudBlocks, 8u);
+  EXPECT_LE(loudness.longestQuietRun, 5u) << "a silence keeps only the hang";
   EXPECT_LT(recording.Blocks(), 30u);
 }
 
