@@ -1,9 +1,7 @@
-// Times the listening room over a synthetic folder of 24-hour recordings made
-// with Vox off, one a day: the cold build of the summary cache against `cat`
-// of the same files in the same run, the day view with the cache warm, and
-// the peak memory of a cold start over every day against one over one day.
-// The audio is sparse, and a hole reads as zero bytes, full-scale loud: two
-// seconds of written silence a minute end each minute's transmission.
+// Times the listening room over a synthetic folder of 24-hour recordings, one
+// a day: the cold build of the summary cache against `cat` of the same files
+// in the same run, the day view with the cache warm, and the peak memory of a
+// cold start over every day against one over one day.
 #include <fcntl.h>
 #include <httplib.h>
 #include <sys/resource.h>
@@ -20,11 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "files/byte_file.h"
-#include "files/little_endian.h"
+#include "bench/synthetic_recording.h"
 #include "files/recording_names.h"
 #include "files/wave_format.h"
-#include "files/wave_header.h"
 #include "tool/room/api_routes.h"
 #include "tool/room/catalogue.h"
 #include "tool/room/local_day.h"
@@ -35,32 +31,7 @@ using namespace harkdeck;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kDayBlocks = 86400LL * kBlocksPerSecond;
-constexpr int kQuietBlocksPerMinute = 2 * kBlocksPerSecond;
 constexpr Time64 kFirstDay = 1780272000;  // 2026-06-01 00:00:00 UTC
-
-bool MakeDay(const fs::path& folder, Time64 start) {
-  const std::string wavePath = (folder / WaveFileName(start)).string();
-  CByteFile wave;
-  CByteFile time;
-  if (!wave.Open(wavePath, CByteFile::CMode::kCreateWrite) ||
-      !time.Open((folder / TimeFileName(start)).string(), CByteFile::CMode::kCreateWrite) ||
-      !WriteWaveHeader(wave, static_cast<std::uint32_t>(kDayBlocks * kBlockBytes)) ||
-      !wave.Truncate(kWaveHeaderBytes + kDayBlocks * kBlockBytes)) {
-    return false;
-  }
-  const std::vector<std::uint8_t> quiet(kQuietBlocksPerMinute * kBlockBytes, kSilence);
-  for (std::int64_t minute = 0; minute < kDayBlocks / (60 * kBlocksPerSecond); ++minute) {
-    const std::int64_t block = (minute + 1) * 60 * kBlocksPerSecond - kQuietBlocksPerMinute;
-    if (wave.Seek(kWaveHeaderBytes + block * kBlockBytes, CByteFile::COrigin::kBegin) < 0 ||
-        !wave.Write(quiet.data(), quiet.size()))
-      return false;
-  }
-  std::vector<unsigned char> records(static_cast<std::size_t>(kDayBlocks) * 8);
-  for (std::int64_t k = 0; k < kDayBlocks; ++k) {
-    PutLittleEndian<Time64>(start + k / kBlocksPerSecond, records.data() + k * 8);
-  }
-  return time.Write(records.data(), records.size());
-}
 
 struct CRun {
   double seconds = 0;
@@ -119,7 +90,7 @@ int main(int argc, char** argv) {
   fs::create_directories(all);
   fs::create_directories(one);
   for (int day = 0; day < days; ++day) {
-    if (!MakeDay(all, kFirstDay + day * 86400LL)) {
+    if (!MakeSyntheticRecording(all, kFirstDay + day * 86400LL, kDayBlocks)) {
       std::fprintf(stderr, "Cannot write the recordings in %s: is the disk full?\n", root.c_str());
       fs::remove_all(root);
       return 1;
