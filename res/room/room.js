@@ -368,10 +368,10 @@ async function start() {
   try {
     const { channels, done } = await watchProgress();
     setChannels(channels);
-    const wanted = hashParameters().get("date");
+    const moment = momentOfAddress();
+    const wanted = moment?.at.slice(0, 10) ?? hashParameters().get("date");
     await loadDay(wanted || state.days.at(-1) || today());
     if (!done) setTimeout(pollProgress, kProgressPoll);
-    const moment = momentOfAddress();
     if (moment) await locate(moment.channel, moment.at);
   } catch (error) {
     fail(error);
