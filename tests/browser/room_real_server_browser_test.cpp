@@ -451,6 +451,21 @@ TEST_F(RoomInBrowserOnTheRealServer, ALinkToAMomentOpensPlayingThere) {
       << m_driver->Execute("return location.href");
 }
 
+TEST_F(RoomInBrowserOnTheRealServer, ALinkTheBrowserWillNotAutoplayOffersAButton) {
+  m_driver.reset();
+  m_driver = std::make_unique<CWebDriver>(m_folder.Folder() / "profile-no-autoplay", false);
+  ASSERT_EQ(m_driver->Failure(), "");
+  m_driver->Navigate(m_origin + "/?channel=Harkdeck&at=2026-12-11%2014:03:02");
+  ASSERT_TRUE(m_driver->WaitUntil("return !document.getElementById('play-from').hidden", 10s))
+      << "no button offered; playing: "
+      << m_driver->Execute("return !document.getElementById('audio').paused");
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('play-from').textContent"),
+            "Play from 14:03:02");
+  m_driver->Click(m_driver->Find("#play-from"));
+  ASSERT_TRUE(test::WaitForPlayPast(*m_driver, (kVoxRuns[0].blocks + 10) * 0.2));
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('play-from').hidden"), true);
+}
+
 TEST_F(RoomInBrowserOnTheRealServer, SpeedLinkMarksAndMediaSession) {
   OpenPage();
   m_driver->Click(m_driver->Find(".speed button[data-rate='1.5']"));
@@ -482,6 +497,10 @@ TEST_F(RoomInBrowserOnTheRealServer, SpeedLinkMarksAndMediaSession) {
   ASSERT_TRUE(m_driver->WaitUntil("return !document.getElementById('link').hidden", 3s));
   EXPECT_EQ(m_driver->Execute("return document.getElementById('link').value"),
             m_origin + "/?channel=Harkdeck&at=" + encoded(end) + "#date=2026-12-11");
+
+  m_driver->Execute("document.querySelector('.player').scrollIntoView()");
+  m_driver->SaveScreenshot(std::filesystem::path(HARKDECK_SCREENSHOT_DIR) /
+                           "room-real-marked-1280x800.png");
 
   const json media = m_driver->Execute(
       "return navigator.mediaSession ? [navigator.mediaSession.metadata?.artist,"
