@@ -20,6 +20,8 @@ export class Player {
     this.onEnd = onEnd;
     this.onError = onError;
     this.source = null;
+    // The record shown, null while none is.
+    this.time = null;
     this.records = { tim: null, first: 0, values: [] };
     this.loading = null;
     for (const event of ["timeupdate", "seeked", "play", "pause", "loadedmetadata"]) {
@@ -56,19 +58,28 @@ export class Player {
       });
     }
     this.audio.currentTime = seconds;
-    await this.play();
+    return this.play();
   }
 
+  // False when the browser refused to start playing without a click.
   async play() {
-    if (!this.source) return;
+    if (!this.source) return false;
     try {
       await this.audio.play();
     } catch (error) {
+      if (error.name === "NotAllowedError") return false;
       if (error.name !== "AbortError") {
         this.onError(`Playing was refused by the browser (${error.message}). ` +
                      "Click the play button to start.");
       }
     }
+    return true;
+  }
+
+  // Kept across recordings: a new source starts at the default rate.
+  setSpeed(rate) {
+    this.audio.defaultPlaybackRate = rate;
+    this.audio.playbackRate = rate;
   }
 
   toggle() {
@@ -91,6 +102,7 @@ export class Player {
     const text = known ? this.clock.format(time) : "--";
     this.now.textContent = text;
     this.now.dateTime = known ? text.replace(" ", "T") : "";
+    this.time = known ? time : null;
     this.onChange({ label: this.source.label, time, playing: this.playing });
   }
 

@@ -2,6 +2,11 @@
 
 import { formatLength } from "./clock.js";
 
+function sameTransmission(a, b) {
+  return a.label === b.label && a.recording === b.recording && a.first_block === b.first_block &&
+         a.recordingEntry.wav === b.recordingEntry.wav;
+}
+
 export class TransmissionList {
   constructor(table, empty, onPlay) {
     this.table = table;
@@ -14,13 +19,26 @@ export class TransmissionList {
 
   // items: transmissions of /api/day, each with its channel's label and its
   // recording's entry, in the order they are played.
+  // Rows already shown for the same transmissions are kept, only their
+  // length brought up to date: a day being recorded is shown again every
+  // second, and rebuilding a thousand rows each time would be felt.
   show(items, manyChannels) {
+    const old = this.items;
+    let kept = 0;
+    while (kept < old.length && kept < items.length && sameTransmission(old[kept], items[kept])) {
+      if (old[kept].seconds !== items[kept].seconds) {
+        this.body.rows[kept].querySelector(".length").textContent =
+          formatLength(items[kept].seconds);
+      }
+      ++kept;
+    }
     this.items = items;
-    this.marked = -1;
+    if (this.marked >= kept) this.marked = -1;
+    while (this.body.rows.length > kept) this.body.lastElementChild.remove();
+    this.body.append(...items.slice(kept).map((item, at) => this.row(item, kept + at)));
     this.table.classList.toggle("many-channels", manyChannels);
     this.table.hidden = items.length === 0;
     this.empty.hidden = items.length > 0;
-    this.body.replaceChildren(...items.map((item, index) => this.row(item, index)));
   }
 
   row(item, index) {

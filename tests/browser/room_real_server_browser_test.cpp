@@ -2,12 +2,14 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -279,6 +281,232 @@ TEST_F(RoomInBrowserOnTheRealServer, ScreenshotsOnADesktopAndAPhone) {
     m_driver->SaveScreenshot(std::filesystem::path(HARKDECK_SCREENSHOT_DIR) /
                              ("room-real-" + std::to_string(screen.width) + "x" +
                               std::to_string(screen.height) + ".png"));
+  }
+}
+
+// A recording in progress on the day after the others, appended to as the
+// recorder would: a block of audio, then its record.
+class CGrowingRecording {
+ public:
+  CGrowingRecording(const std::filesystem::path& folder, Time64 from) : m_from(from) {
+    BuildRecording((folder / WaveFileName(from)).string(), (folder / TimeFileName(from)).string(),
+                   Stamps(from, kBlocksPerSecond), {.killed = true, .audio = QuietBlockAudio});
+    m_wave.open(folder / WaveFileName(from), std::ios::binary | std::ios::app);
+    m_time.open(folder / TimeFileName(from), std::ios::binary | std::ios::app);
+    m_blocks = kBlocksPerSecond;
+  }
+
+  void Append(int blocks, bool loud) {
+    const std::string quiet(kBlockBytes, static_cast<char>(kSilence));
+    for (int k = 0; k < blocks; ++k, ++m_blocks) {
+      m_wave << (loud ? test::LoudBlock() : quiet);
+      m_wave.flush();
+      unsigned char record[8];
+      PutLittleEndian(RecordOf(m_blocks), record);
+      m_time.write(reinterpret_cast<const char*>(record), sizeof record);
+      m_time.flush();
+    }
+  }
+
+  Time64 RecordOf(std::int64_t block) const { return m_from + block / kBlocksPerSecond; }
+  std::int64_t Blocks() const { return m_blocks.load(); }
+
+ private:
+  Time64 m_from;
+  std::ofstream m_wave;
+  std::ofstream m_time;
+  std::atomic<std::int64_t> m_blocks{0};
+};
+
+const CDateTimeFields kLiveFrom{2026, 12, 12, 10, 0, 0};
+
+class RoomLiveInBrowser : public RoomInBrowserOnTheRealServer {
+ protected:
+  void SetUp() override {
+    RoomInBrowserOnTheRealServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_growing.emplace(m_recordings, LocalTimesOf(kLiveFrom).front());
+    m_growing->Append(5 * kBlocksPerSecond, false);
+    httplib::Client client(m_origin);
+    bool found = false;
+    for (int wait = 0; wait < 200 && !found; ++wait) {
+      const auto answer = client.Get("/api/live?channel=Harkdeck");
+      found =
+          answer && answer->status == 200 &&
+          json::parse(answer->body)["recording"] == WaveFileName(LocalTimesOf(kLiveFrom).front());
+      if (!found) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(found) << "the server never offered the recording in progress";
+  }
+
+  int Rows() {
+    return m_driver->Execute("return document.querySelectorAll('#transmissions tbody tr').length")
+        .get<int>();
+  }
+
+  std::optional<CGrowingRecording> m_growing;
+};
+
+TEST_F(RoomLiveInBrowser, ANewTransmissionShowsWhileThePageIsOpen) {
+  m_driver->Navigate(m_address);
+  ASSERT_TRUE(
+      m_driver->WaitUntil("return document.getElementById('date').value === '2026-12-12' && "
+                          "!document.getElementById('empty').hidden",
+                          10s))
+      << "the day of the recording in progress is not shown, or shows a transmission";
+  // The list is kept, not rebuilt: a row already there stays the same element.
+  m_driver->Execute("document.getElementById('transmissions').tBodies[0].dataset.mark = 'kept'");
+  m_growing->Append(3 * kBlocksPerSecond, true);
+  const Time64 loudAt = m_growing->RecordOf(m_growing->Blocks() - 3 * kBlocksPerSecond);
+  const auto appended = std::chrono::steady_clock::now();
+  ASSERT_TRUE(m_driver->WaitUntil(
+      "return document.querySelectorAll('#transmissions tbody tr').length === 1", 10s))
+      << "the new transmission was not listed";
+  std::cout << "listed after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - appended)
+                   .count()
+            << " ms\n";
+  EXPECT_EQ(
+      m_driver->Execute("return document.querySelector('#transmissions td.start').textContent"),
+      FormatDateTime(loudAt));
+  // Growing on: the same row's length follows, and a second transmission is added after it.
+  m_driver->Execute("document.querySelector('#transmissions tbody tr').dataset.mark = 'first'");
+  m_growing->Append(10 * kBlocksPerSecond, false);
+  m_growing->Append(2 * kBlocksPerSecond, true);
+  ASSERT_TRUE(m_driver->WaitUntil(
+      "return document.querySelectorAll('#transmissions tbody tr').length === 2", 10s));
+  EXPECT_EQ(
+      m_driver->Execute("return document.querySelector('#transmissions tbody tr').dataset.mark"),
+      "first");
+  EXPECT_EQ(m_driver->Execute(
+                "return document.querySelector('#transmissions tbody tr td.length').textContent"),
+            "3.8 s");
+}
+
+TEST_F(RoomLiveInBrowser, ListenLiveStaysWithinSecondsOfTheNewestBlock) {
+  m_driver->Navigate(m_address);
+  ASSERT_TRUE(
+      m_driver->WaitUntil("return document.getElementById('date').value === '2026-12-12'", 10s));
+  m_driver->Click(m_driver->Find("#live"));
+  EXPECT_EQ(
+      m_driver->Execute("return document.getElementById('live').getAttribute('aria-pressed')"),
+      "true");
+  std::atomic<bool> stop{false};
+  // The recorder's pace: a block every 0.2 s, loud and quiet by turns.
+  std::thread recorder([&] {
+    auto next = std::chrono::steady_clock::now();
+    for (int k = 0; !stop; ++k) {
+      m_growing->Append(1, k / 10 % 2 == 0);
+      next += 200ms;
+      std::this_thread::sleep_until(next);
+    }
+  });
+  std::vector<double> behind;
+  std::int64_t playedBefore = -1;
+  bool rising = true;
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(500ms);
+    const json seen = m_driver->Execute(
+        "const d = document.getElementById('live').dataset;"
+        "return [Number(d.heardBlock ?? -1), Number(d.playedBlocks ?? 0),"
+        "        document.getElementById('now').textContent]");
+    const std::int64_t heard = seen[0].get<std::int64_t>();
+    const std::int64_t onDisk = m_growing->Blocks() - 1;
+    if (heard < 0) continue;
+    behind.push_back(static_cast<double>(onDisk - heard) / kBlocksPerSecond);
+    EXPECT_EQ(seen[2], FormatDateTime(m_growing->RecordOf(heard))) << "block " << heard;
+    const std::int64_t played = seen[1].get<std::int64_t>();
+    if (behind.size() % 4 == 0) {
+      rising = rising && played > playedBefore;
+      playedBefore = played;
+    }
+  }
+  stop = true;
+  recorder.join();
+  ASSERT_GE(behind.size(), 40u) << "nothing was heard live for most of the time";
+  EXPECT_TRUE(rising) << "the played blocks stopped rising";
+  std::sort(behind.begin(), behind.end());
+  std::cout << "live behind the newest block on disk over " << behind.size() << " samples: min "
+            << behind.front() << " s, median " << behind[behind.size() / 2] << " s, max "
+            << behind.back() << " s\n";
+  EXPECT_LE(behind.back(), 4.0);
+  // Playing anything else ends it.
+  m_driver->Click(m_driver->Find("#transmissions tbody tr .play-item"));
+  EXPECT_TRUE(m_driver->WaitUntil(
+      "return document.getElementById('live').getAttribute('aria-pressed') === 'false'", 3s));
+}
+
+TEST_F(RoomInBrowserOnTheRealServer, ALinkToAMomentOpensPlayingThere) {
+  m_driver->Navigate(m_origin + "/?channel=Harkdeck&at=2026-12-11%2014:03:02");
+  ASSERT_TRUE(test::WaitForPlayPast(*m_driver, (kVoxRuns[0].blocks + 10) * 0.2))
+      << "the link did not play; now at " << test::CurrentTime(*m_driver) << " s";
+  const Time64 heard = ExpectShownRecordOf(m_vox);
+  EXPECT_GE(heard, LocalTimeFromFields(2026, 12, 11, 14, 3, 2));
+  // Paused, the address holds the moment shown.
+  ASSERT_TRUE(m_driver->WaitUntil(
+      "return location.search.includes(arguments[0])", 3s,
+      json::array({"?channel=Harkdeck&at=2026-12-11%20" + FormatDateTime(heard).substr(11)})))
+      << m_driver->Execute("return location.href");
+}
+
+TEST_F(RoomInBrowserOnTheRealServer, ALinkTheBrowserWillNotAutoplayOffersAButton) {
+  m_driver.reset();
+  m_driver = std::make_unique<CWebDriver>(m_folder.Folder() / "profile-no-autoplay", false);
+  ASSERT_EQ(m_driver->Failure(), "");
+  m_driver->Navigate(m_origin + "/?channel=Harkdeck&at=2026-12-11%2014:03:02");
+  ASSERT_TRUE(m_driver->WaitUntil("return !document.getElementById('play-from').hidden", 10s))
+      << "no button offered; playing: "
+      << m_driver->Execute("return !document.getElementById('audio').paused");
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('play-from').textContent"),
+            "Play from 14:03:02");
+  m_driver->Click(m_driver->Find("#play-from"));
+  ASSERT_TRUE(test::WaitForPlayPast(*m_driver, (kVoxRuns[0].blocks + 10) * 0.2));
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('play-from').hidden"), true);
+}
+
+TEST_F(RoomInBrowserOnTheRealServer, SpeedLinkMarksAndMediaSession) {
+  OpenPage();
+  m_driver->Click(m_driver->Find(".speed button[data-rate='1.5']"));
+  PlayRow(5, kVoxRuns[0].blocks);
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('audio').playbackRate"), 1.5)
+      << "the speed did not last to a new recording";
+  const Time64 start = ExpectShownRecordOf(m_vox);
+  m_driver->Click(m_driver->Find("#mark-start"));
+  m_driver->Click(m_driver->Find("#mark-end"));
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('message').textContent"),
+            "The end of a stretch must come after its start: play on past it, then mark the end.");
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('clip-links').hidden"), true);
+  m_driver->Execute("document.getElementById('audio').play()");
+  ASSERT_TRUE(test::WaitForPlayPast(*m_driver, test::CurrentTime(*m_driver) + 2.5));
+  const Time64 end = ExpectShownRecordOf(m_vox);
+  ASSERT_GT(end, start);
+  m_driver->Click(m_driver->Find("#mark-end"));
+  const auto encoded = [](Time64 t) {
+    const std::string text = FormatDateTime(t);
+    return text.substr(0, 10) + "%20" + text.substr(11);
+  };
+  const std::string query = "?from=" + encoded(start) + "&to=" + encoded(end);
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('clip-wav').getAttribute('href')"),
+            "/clip/Harkdeck.wav" + query);
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('clip-tim').getAttribute('href')"),
+            "/clip/Harkdeck.tim" + query);
+
+  m_driver->Click(m_driver->Find("#copy-link"));
+  ASSERT_TRUE(m_driver->WaitUntil("return !document.getElementById('link').hidden", 3s));
+  EXPECT_EQ(m_driver->Execute("return document.getElementById('link').value"),
+            m_origin + "/?channel=Harkdeck&at=" + encoded(end) + "#date=2026-12-11");
+
+  m_driver->Execute("document.querySelector('.player').scrollIntoView()");
+  m_driver->SaveScreenshot(std::filesystem::path(HARKDECK_SCREENSHOT_DIR) /
+                           "room-real-marked-1280x800.png");
+
+  const json media = m_driver->Execute(
+      "return navigator.mediaSession ? [navigator.mediaSession.metadata?.artist,"
+      "  navigator.mediaSession.metadata?.album, navigator.mediaSession.metadata?.title] : null");
+  if (!media.is_null()) {
+    EXPECT_EQ(media, json::array({"Harkdeck", "Harkdeck", FormatDateTime(end)}));
   }
 }
 

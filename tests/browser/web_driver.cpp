@@ -56,7 +56,7 @@ std::string DecodeBase64(const std::string& text) {
 
 }  // namespace
 
-CWebDriver::CWebDriver(const std::filesystem::path& profileFolder) {
+CWebDriver::CWebDriver(const std::filesystem::path& profileFolder, bool autoplay) {
   const int port = FreePort();
   if (!m_chromedriver.Start({"chromedriver", "--port=" + std::to_string(port)}, "/dev/null")) {
     m_failure = "chromedriver could not be started";
@@ -79,8 +79,9 @@ CWebDriver::CWebDriver(const std::filesystem::path& profileFolder) {
   const nlohmann::json options = {
       {"args",
        {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-        "--autoplay-policy=no-user-gesture-required", "--window-size=1280,800",
-        "--user-data-dir=" + profileFolder.string()}}};
+        autoplay ? "--autoplay-policy=no-user-gesture-required"
+                 : "--autoplay-policy=document-user-activation-required",
+        "--window-size=1280,800", "--user-data-dir=" + profileFolder.string()}}};
   const nlohmann::json session = Send(
       "POST", "/session", {{"capabilities", {{"alwaysMatch", {{"goog:chromeOptions", options}}}}}});
   m_session = session.value("sessionId", "");

@@ -17,8 +17,10 @@ namespace harkdeck::test {
 class CWebDriver {
  public:
   // Starts chromedriver on a free port and opens a session whose browser
-  // keeps its profile in profileFolder. Check Ready() before use.
-  explicit CWebDriver(const std::filesystem::path& profileFolder);
+  // keeps its profile in profileFolder. Check Ready() before use. Without
+  // autoplay, the browser starts sound only after a click in the page, as
+  // browsers do by default.
+  explicit CWebDriver(const std::filesystem::path& profileFolder, bool autoplay = true);
   ~CWebDriver();
   CWebDriver(const CWebDriver&) = delete;
   CWebDriver& operator=(const CWebDriver&) = delete;

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -208,6 +209,59 @@ TEST_F(CRoomGapsTest, ANewOrGrownRecordingIsFoundOnTheNextScan) {
   std::filesystem::remove(ChannelFolder() + "/1211180000.wav");
   Catalogue().WaitUntilCurrent();
   EXPECT_EQ(Day("2026-12-11")["recordings"].size(), 2u) << "a deleted recording goes";
+}
+
+TEST_F(CRoomGapsTest, LiveGivesTheNewestRecordingsWholeBlocksOnDiskNow) {
+  const auto [status, json] = Get("/api/live?channel=Harkdeck");
+  ASSERT_EQ(status, 200) << json.dump();
+  EXPECT_EQ(json, CJson::parse(R"({"recording":"1211235930.wav",
+      "wav":"/recordings/Harkdeck/1211235930.wav","tim":"/recordings/Harkdeck/1211235930.tim",
+      "record_bytes":8,"blocks":300,"last":"2026-12-12 00:00:29","last_time":)" +
+                               std::to_string(At(12, 12, 0, 0, 29)) + "}"));
+
+  // A recording in progress: a block cut short, and two records still to come.
+  const std::string name = "1212080000.wav";
+  Record(name, Stamps(At(12, 12, 8, 0, 0), 12),
+         {.killed = true, .partialBytes = 1000, .missingRecords = 2});
+  Catalogue().WaitUntilCurrent();
+  struct CCase {
+    int recordsAdded;
+    int recordSecond;
+    int bytesAdded;
+    std::int64_t blocks;
+    const char* last;
+  };
+  // Each step appends to the files without a scan: only their sizes on disk count.
+  for (const CCase& c :
+       {CCase{0, 0, 0, 10, "2026-12-12 08:00:01"}, CCase{1, 2, 0, 11, "2026-12-12 08:00:02"},
+        CCase{0, 0, kBlockBytes - 1000, 11, "2026-12-12 08:00:02"},
+        CCase{2, 3, 0, 13, "2026-12-12 08:00:03"}, CCase{1, 4, 0, 13, "2026-12-12 08:00:03"},
+        CCase{0, 0, kBlockBytes, 14, "2026-12-12 08:00:04"}}) {
+    std::ofstream time(ChannelFolder() + "/" + TimeFilePathFor(name),
+                       std::ios::binary | std::ios::app);
+    for (int r = 0; r < c.recordsAdded; ++r) {
+      unsigned char record[8];
+      PutLittleEndian(At(12, 12, 8, 0, c.recordSecond), record);
+      time.write(reinterpret_cast<const char*>(record), 8);
+    }
+    time.close();
+    std::ofstream(ChannelFolder() + "/" + name, std::ios::binary | std::ios::app)
+        << std::string(static_cast<std::size_t>(c.bytesAdded), '\x80');
+    const auto [grownStatus, grown] = Get("/api/live?channel=Harkdeck");
+    ASSERT_EQ(grownStatus, 200);
+    EXPECT_EQ(grown["recording"], name);
+    EXPECT_EQ(grown["blocks"], c.blocks) << grown.dump();
+    EXPECT_EQ(grown["last"], c.last) << grown.dump();
+  }
+  EXPECT_EQ(Get("/api/live?channel=Other").first, 404);
+  EXPECT_EQ(Get("/api/live").first, 400);
+}
+
+TEST_F(CRoomApiTest, LiveIsNotFoundForAChannelWithNothingRecorded) {
+  Serve();
+  const auto [status, json] = Get("/api/live?channel=Harkdeck");
+  EXPECT_EQ(status, 404);
+  EXPECT_FALSE(json.value("error", "").empty());
 }
 
 TEST_F(CRoomApiTest, ABurstRecordingShowsItsTransmissionsAndTalkPerMinute) {

@@ -1,13 +1,21 @@
 #include "tool/room/api_routes.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "files/byte_file.h"
 #include "files/datetime_text.h"
 #include "files/recording_names.h"
+#include "files/time_file.h"
+#include "files/wave_format.h"
+#include "files/wave_header.h"
 #include "tool/json_writer.h"
 #include "tool/report_text.h"
 #include "tool/tool_options.h"
@@ -171,6 +179,71 @@ void LocateRoute(CCatalogue& catalogue, const httplib::Request& request,
   Answer(response, 200, json);
 }
 
+// The blocks of a recording that have both their audio and their record on
+// disk now, and the last of those records; the recorder may be writing both
+// files, so their sizes are read without a lock and only whole blocks count.
+struct CBlocksOnDisk {
+  std::int64_t blocks = 0;
+  Time64 last = 0;
+};
+
+std::optional<CBlocksOnDisk> BlocksOnDisk(const std::string& wavePath, int recordBytes) {
+  CByteFile wave;
+  CByteFile time;
+  struct stat waveStat {};
+  struct stat timeStat {};
+  if (!wave.Open(wavePath, CByteFile::CMode::kReadUnlocked) ||
+      !time.Open(TimeFilePathFor(wavePath), CByteFile::CMode::kReadUnlocked) ||
+      ::fstat(wave.Fd(), &waveStat) != 0 || ::fstat(time.Fd(), &timeStat) != 0) {
+    return std::nullopt;
+  }
+  const std::int64_t audio = std::max<std::int64_t>(waveStat.st_size - kWaveHeaderBytes, 0);
+  CBlocksOnDisk found;
+  found.blocks = std::min<std::int64_t>(audio / kBlockBytes, timeStat.st_size / recordBytes);
+  if (found.blocks == 0) return found;
+  unsigned char record[kLongTimeRecordBytes];
+  const std::int64_t at = (found.blocks - 1) * recordBytes;
+  if (::pread(time.Fd(), record, static_cast<std::size_t>(recordBytes), at) != recordBytes) {
+    return std::nullopt;
+  }
+  found.last = DecodeTimeRecord(record, recordBytes);
+  return found;
+}
+
+void LiveRoute(CCatalogue& catalogue, const httplib::Request& request,
+               httplib::Response& response) {
+  const std::optional<std::string> label = ChannelOf(catalogue, request, response);
+  if (!label) return;
+  const std::vector<CLocalDay> days = catalogue.Days(*label);
+  const std::optional<CDaySpan> span = days.empty() ? std::nullopt : DaySpanOf(days.back());
+  const std::vector<CSummarisedRecording> latest =
+      span ? catalogue.SummariesOverlapping(*label, span->start, std::numeric_limits<Time64>::max())
+           : std::vector<CSummarisedRecording>{};
+  if (latest.empty()) {
+    Refuse(response, 404, "Nothing of " + *label + " is recorded yet.");
+    return;
+  }
+  const CSummarisedRecording& newest = latest.back();
+  const int recordBytes = newest.summary.recordBytes;
+  std::string folder;
+  for (const CChannel& channel : catalogue.Channels()) {
+    if (channel.label == *label) folder = channel.folder;
+  }
+  const std::optional<CBlocksOnDisk> onDisk = BlocksOnDisk(folder + "/" + newest.name, recordBytes);
+  if (!onDisk) {
+    Refuse(response, 404,
+           "The recording " + newest.name + " of " + *label + " cannot be read just now.");
+    return;
+  }
+  CJson json = {{"recording", newest.name}};
+  AddFilePaths(json, *label, newest.name);
+  json.update({{"record_bytes", recordBytes},
+               {"blocks", onDisk->blocks},
+               {"last", FormatDateTime(onDisk->last)},
+               {"last_time", onDisk->last}});
+  Answer(response, 200, json);
+}
+
 }  // namespace
 
 void AddApiRoutes(httplib::Server& server, CCatalogue& catalogue) {
@@ -187,6 +260,11 @@ void AddApiRoutes(httplib::Server& server, CCatalogue& catalogue) {
              [&catalogue](const httplib::Request& request, httplib::Response& response) {
                catalogue.Refresh();
                LocateRoute(catalogue, request, response);
+             });
+  server.Get("/api/live",
+             [&catalogue](const httplib::Request& request, httplib::Response& response) {
+               catalogue.Refresh();
+               LiveRoute(catalogue, request, response);
              });
 }
 

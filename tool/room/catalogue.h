@@ -55,8 +55,9 @@ struct CSummarisedRecording {
 // far, so a first start over a large folder serves part of it at once.
 class CCatalogue {
  public:
-  // A folder is looked at again at most this often, however many ask.
-  static constexpr std::chrono::seconds kRescanInterval{2};
+  // A folder is looked at again at most this often, however many ask; a
+  // page following a recording sees a new transmission within two.
+  static constexpr std::chrono::seconds kRescanInterval{1};
 
   // Blocks above level are loud.
   CCatalogue(CChannels channels, std::string cacheFolder, int level);
