@@ -46,7 +46,9 @@ void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Resp
                        CTimeFileNeed::kRequired, *recording, error)) {
       continue;
     }
-    if (!AddToClipPlan(recording, range, plan, error)) return RefuseWithText(res, 500, error);
+    if (!AddToClipPlan(recording, range, plan, error)) {
+      return RefuseWithText(res, 500, error + " Try again.");
+    }
   }
   if (plan.runs.empty()) {
     return RefuseWithText(res, 404,
