@@ -163,8 +163,19 @@ TEST(ClipPlanTest, BlocksInRangeAreTakenInFileOrderWhateverTheirRecords) {
 
   const auto wave = ClipWave(plan);
   ASSERT_TRUE(wave);
-  std::string bytes(wave->Length(), '\0');
-  ASSERT_EQ(wave->Read(0, bytes.data(), bytes.size()), bytes.size());
+  EXPECT_EQ(wave->Length(), kWaveHeaderBytes + 16 * kBlockBytes);
+  // The recording grows between the plan and the sending: only what was
+  // planned is sent.
+  {
+    CByteFile more;
+    ASSERT_TRUE(more.Open(folder.Path("0101000000.wav"), CByteFile::CMode::kUpdate));
+    ASSERT_GE(more.Seek(more.Length(), CByteFile::COrigin::kBegin), 0);
+    const std::string block = BlockAudio(99);
+    ASSERT_TRUE(more.Write(block.data(), block.size()));
+  }
+  std::string bytes(wave->Length() + 10, '\0');
+  ASSERT_EQ(wave->Read(0, bytes.data(), bytes.size()), wave->Length());
+  bytes.resize(wave->Length());
   std::vector<std::int64_t> blocks;
   for (const auto& [first, count] : expectedRuns) {
     for (std::int64_t k = first; k < first + count; ++k) blocks.push_back(k);
