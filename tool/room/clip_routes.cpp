@@ -5,6 +5,8 @@
 #include <string>
 
 #include "files/datetime_text.h"
+#include "files/wave_format.h"
+#include "files/wave_header.h"
 #include "tool/room/clip_plan.h"
 #include "tool/room/served_content.h"
 #include "tool/tool_options.h"
@@ -55,12 +57,17 @@ void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Resp
                           "Nothing of " + label + " is recorded from " + FormatDateTime(*from) +
                               " to " + FormatDateTime(*to) + ".");
   }
-  const bool isWave = extension == "wav";
-  const auto content = isWave ? ClipWave(plan) : ClipTimes(plan);
-  if (!content) {
+  // The time file is refused alike: it would belong to no wave file.
+  if (plan.Blocks() * kBlockBytes > kMostAudioBytes) {
     return RefuseWithText(res, 400,
                           "The range holds more than a wave file can size (4 GiB); ask for a "
                           "shorter range.");
+  }
+  const bool isWave = extension == "wav";
+  const auto content = isWave ? ClipWave(plan) : ClipTimes(plan);
+  if (!content) {
+    return RefuseWithText(res, 500,
+                          "The first recording of the range could not be read. Try again.");
   }
   res.set_header("Content-Disposition",
                  "attachment; filename=\"" + ClipFileName(label, *from, extension) + "\"");
