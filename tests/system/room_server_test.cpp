@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/byte_file.h"
 #include "files/datetime_text.h"
+#include "files/wave_header.h"
+#include "tests/support/pcm_wave.h"
 #include "tests/support/program_run.h"
 #include "tests/support/raw_http.h"
 #include "tests/unit/temp_folder.h"
@@ -249,6 +252,9 @@ TEST_F(RoomServerTest, OtherMachinesNeedTheToken) {
       {wave, "Cookie: theme=dark; harkdeck_token=s3cret-token\r\n", 200},
       {wave, "Cookie: harkdeck_token=s3cret\r\n", 401},
       {"/recordings/Harkdeck/..%2f..%2fsecret.wav", "Authorization: Bearer s3cret-token\r\n", 404},
+      {"/clip/Harkdeck.wav?from=2026-07-03%2014:05:09&to=2026-07-03%2014:05:10", "", 401},
+      {"/clip/Harkdeck.wav?from=2026-07-03%2014:05:09&to=2026-07-03%2014:05:10",
+       "Authorization: Bearer s3cret-token\r\n", 200},
   };
   for (const CCase& c : cases) {
     const CHttpAnswer answer = RawHttp(port, "GET", c.target, c.headers);
@@ -279,6 +285,179 @@ TEST_F(RoomServerTest, AFolderThatIsMissingOrAFileIsRefused) {
     EXPECT_EQ(refused.WaitForExit(10), 1) << folder;
     EXPECT_NE(refused.Errors().find(folder), std::string::npos) << refused.Errors();
     EXPECT_EQ(refused.Output(), "");
+  }
+}
+
+// The header's two sizes as served, read from its bytes.
+std::pair<std::uint32_t, std::uint32_t> SizesIn(const std::string& wave) {
+  EXPECT_GE(wave.size(), 46u);
+  if (wave.size() < 46) return {0, 0};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(wave.data());
+  return {GetLittleEndian<std::uint32_t>(bytes + 4), GetLittleEndian<std::uint32_t>(bytes + 42)};
+}
+
+// The real recorder writing into the served folder, from a tone on the
+// simulated card: each answer while it grows is its whole blocks so far,
+// with a header that says so, and its whole time records.
+TEST_F(RoomServerTest, ARecordingInProgressIsServedAsItsWholeBlocks) {
+  fs::create_directories(home.Folder() / ".config/Ollirum/Harkdeck");
+  std::ofstream(home.Folder() / ".config/Ollirum/Harkdeck/1.5.conf")
+      << "[HKEY_CURRENT_USER\\SOFTWARE\\Ollirum\\Harkdeck\\1.5]\nsoundcard=-1\n";
+  std::vector<std::uint8_t> tone(20 * kBytesPerSecond);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::uint8_t>(128 + i % 40);
+  test::WritePcmWave(home.Path("tone.wav"), tone, kBytesPerSecond, 8);
+  const std::time_t now = std::time(nullptr);
+  std::ofstream(home.Path("record.txt")) << "begin: " << test::UtcScriptTime(now + 1) << "\n"
+                                         << "end: " << test::UtcScriptTime(now + 12) << "\n"
+                                         << "voxoff:\narm:\n";
+  CProgramRun recorder(
+      home.Folder(),
+      {"--console", "--input-wav", home.Path("tone.wav"), "/script", home.Path("record.txt")},
+      {{"TZ", "UTC"}});
+  const int port = Start({"--listen", "127.0.0.1:0"});
+  ASSERT_NE(port, 0) << run->Errors();
+
+  fs::path growing;
+  int inProgress = 0;
+  std::uint32_t lastServed = 0;
+  for (int ask = 0; ask < 60 && inProgress < 5; ++ask) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (const auto& file : fs::directory_iterator(recordings)) {
+      if (file.path().extension() == ".wav" && file.path().filename() != "0703140509.wav")
+        growing = file.path();
+    }
+    if (growing.empty()) continue;
+    const std::string name = growing.filename().string();
+    const std::uint64_t before = fs::file_size(growing);
+    if (before < kWaveHeaderBytes) continue;
+    const CHttpAnswer wave = RawHttp(port, "GET", "/recordings/Harkdeck/" + name);
+    const CHttpAnswer time =
+        RawHttp(port, "GET", "/recordings/Harkdeck/" + growing.stem().string() + ".tim");
+    const std::string onDisk = ReadWholeFile(growing);
+    const std::string timesOnDisk =
+        ReadWholeFile(growing.parent_path() / (growing.stem().string() + ".tim"));
+    ASSERT_EQ(wave.status, 200);
+    ASSERT_EQ(time.status, 200);
+    const auto [riffSize, audioBytes] = SizesIn(wave.body);
+    SCOPED_TRACE(name + " served " + std::to_string(audioBytes));
+    // Only the provisional header on disk shows the recorder still at it.
+    if (SizesIn(onDisk).second == kProvisionalAudioBytes && audioBytes != kProvisionalAudioBytes)
+      ++inProgress;
+    EXPECT_EQ(audioBytes % kBlockBytes, 0u);
+    EXPECT_EQ(riffSize, audioBytes + kRiffSizeOverAudio);
+    EXPECT_EQ(wave.body.size(), kWaveHeaderBytes + audioBytes);
+    EXPECT_EQ(wave.Header("content-length"), std::to_string(wave.body.size()));
+    EXPECT_GE(audioBytes, (before - kWaveHeaderBytes) / kBlockBytes * kBlockBytes);
+    EXPECT_LE(wave.body.size(), onDisk.size());
+    EXPECT_GE(audioBytes, lastServed);
+    lastServed = audioBytes;
+    // After the header, the very bytes on disk; before it, only the sizes differ.
+    EXPECT_EQ(wave.body.substr(kWaveHeaderBytes), onDisk.substr(kWaveHeaderBytes, audioBytes));
+    EXPECT_EQ(wave.body.substr(8, 34), onDisk.substr(8, 34));
+    CByteFile served;
+    ASSERT_TRUE(served.Open(home.Path("served.wav"), CByteFile::CMode::kCreateWrite));
+    ASSERT_TRUE(served.Write(wave.body.data(), wave.body.size()));
+    EXPECT_TRUE(CheckWaveHeader(served));
+    EXPECT_EQ(time.body.size() % 8, 0u);
+    EXPECT_EQ(time.body, timesOnDisk.substr(0, time.body.size()));
+  }
+  EXPECT_GE(inProgress, 5) << "the recording was not caught growing";
+  recorder.Signal(SIGTERM);
+  EXPECT_EQ(recorder.WaitForExit(15), 0) << recorder.Errors();
+  // Once final, it is served exactly as it lies on disk.
+  const CHttpAnswer final =
+      RawHttp(port, "GET", "/recordings/Harkdeck/" + growing.filename().string());
+  EXPECT_EQ(final.body, ReadWholeFile(growing));
+}
+
+// A second recording after the fixture's, its blocks told apart from the
+// first's by their numbers.
+class CClipTest : public CRoomServerTest {
+ protected:
+  CClipTest() {
+    BuildRecording(Recording("0703140520.wav"), Recording("0703140520.tim"),
+                   Stamps(LocalTimeFromFields(2026, 7, 3, 14, 5, 20), 30),
+                   {.audio = [](std::int64_t k) { return BlockAudio(k + 1000); }});
+    port = Start({"--listen", "127.0.0.1:0"});
+  }
+  int port = 0;
+};
+
+using ClipTest = CClipTest;
+
+TEST_F(ClipTest, AClipAcrossTwoRecordingsHoldsExactlyTheBlocksOfItsRange) {
+  ASSERT_NE(port, 0) << run->Errors();
+  const std::string query = "?from=2026-07-03%2014:05:11&to=2026-07-03%2014:05:23";
+  const CHttpAnswer wave = RawHttp(port, "GET", "/clip/Harkdeck.wav" + query);
+  const CHttpAnswer time = RawHttp(port, "GET", "/clip/Harkdeck.tim" + query);
+  ASSERT_EQ(wave.status, 200) << wave.body;
+  ASSERT_EQ(time.status, 200) << time.body;
+  EXPECT_EQ(wave.Header("content-type"), "audio/wav");
+  EXPECT_EQ(wave.Header("content-disposition"),
+            "attachment; filename=\"Harkdeck-20260703-140511.wav\"");
+  EXPECT_EQ(time.Header("content-disposition"),
+            "attachment; filename=\"Harkdeck-20260703-140511.tim\"");
+
+  // From the sources: each block whose record is in range, the first
+  // recording's before the second's.
+  const Time64 from = LocalTimeFromFields(2026, 7, 3, 14, 5, 11);
+  const Time64 to = LocalTimeFromFields(2026, 7, 3, 14, 5, 23);
+  std::vector<std::int64_t> blocks;
+  std::vector<Time64> records;
+  for (const char* name : {"0703140509", "0703140520"}) {
+    const auto numbers = BlockNumbersIn(ReadWholeFile(Recording(std::string(name) + ".wav")));
+    const auto times = RecordsIn(ReadWholeFile(Recording(std::string(name) + ".tim")));
+    for (std::size_t k = 0; k < times.size(); ++k) {
+      if (times[k] < from || times[k] >= to) continue;
+      blocks.push_back(numbers[k]);
+      records.push_back(times[k]);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 25u);
+  EXPECT_EQ(BlockNumbersIn(wave.body), blocks);
+  EXPECT_EQ(RecordsIn(time.body), records);
+  EXPECT_EQ(wave.body.size(), kWaveHeaderBytes + 25 * kBlockBytes);
+  EXPECT_EQ(SizesIn(wave.body), std::make_pair(static_cast<std::uint32_t>(25 * kBlockBytes + 38),
+                                               static_cast<std::uint32_t>(25 * kBlockBytes)));
+  CByteFile clip;
+  ASSERT_TRUE(clip.Open(home.Path("clip.wav"), CByteFile::CMode::kCreateWrite));
+  ASSERT_TRUE(clip.Write(wave.body.data(), wave.body.size()));
+  EXPECT_TRUE(CheckWaveHeader(clip));
+  // A range of it, as a player asks.
+  const CHttpAnswer part =
+      RawHttp(port, "GET", "/clip/Harkdeck.wav" + query, "Range: bytes=40-99\r\n");
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, wave.body.substr(40, 60));
+}
+
+TEST_F(ClipTest, ARangeThatCannotBeAClipIsRefusedWithTheReason) {
+  ASSERT_NE(port, 0) << run->Errors();
+  struct CCase {
+    std::string target;
+    int status;
+    std::string reason;
+  };
+  const std::string day = "/clip/Harkdeck.wav?from=2026-07-03%2014:00:00&to=2026-07-04%2014:00:0";
+  const CCase cases[] = {
+      {day + "1", 400, "A clip spans at most 24 hours; ask for a shorter range, or for several."},
+      {day + "0", 200, ""},
+      {"/clip/Harkdeck.tim?from=yesterday&to=2026-07-03%2014:05:10", 400,
+       "from wants a date-time such as \"2026-07-03 14:05:00\", not \"yesterday\"."},
+      {"/clip/Harkdeck.wav?from=2026-07-03%2014:05:10", 400,
+       "to wants a date-time such as \"2026-07-03 14:05:00\", not \"\"."},
+      {"/clip/Harkdeck.wav?from=2026-07-03%2014:05:10&to=2026-07-03%2014:05:09", 400,
+       "to must be later than from."},
+      {"/clip/Nowhere.wav?from=2026-07-03%2014:05:10&to=2026-07-03%2014:05:11", 404,
+       "There is no channel \"Nowhere\"; /api/channels lists them."},
+      {"/clip/Harkdeck.wav?from=2026-07-03%2014:05:13&to=2026-07-03%2014:05:20", 404,
+       "Nothing of Harkdeck is recorded from 2026-07-03 14:05:13 to 2026-07-03 14:05:20."},
+  };
+  for (const CCase& c : cases) {
+    const CHttpAnswer answer = RawHttp(port, "GET", c.target);
+    EXPECT_EQ(answer.status, c.status) << c.target;
+    if (c.status != 200) {
+      EXPECT_EQ(answer.body, c.reason + "\n") << c.target;
+    }
   }
 }
 

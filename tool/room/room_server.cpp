@@ -1,9 +1,6 @@
 #include "tool/room/room_server.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,13 +15,14 @@
 #include "app/profile_name.h"
 #include "app/record_folder.h"
 #include "tool/room/api_routes.h"
-#include "tool/room/byte_range.h"
 #include "tool/room/catalogue.h"
 #include "tool/room/channel_folders.h"
+#include "tool/room/clip_routes.h"
 #include "tool/room/listener_queue.h"
 #include "tool/room/page_routes.h"
 #include "tool/room/recording_path.h"
 #include "tool/room/room_token.h"
+#include "tool/room/served_recording.h"
 #include "tool/room/summary_cache.h"
 #include "tool/run_tool.h"
 
@@ -40,16 +38,10 @@ constexpr time_t kTimeoutSeconds = 5;
 constexpr std::size_t kRequestsPerConnection = 100;
 // Every route is a GET: a body is never wanted.
 constexpr std::size_t kMostBodyBytes = 4096;
-constexpr std::size_t kReadPieceBytes = 64 * 1024;
 
 using httplib::Request;
 using httplib::Response;
 using HandlerResponse = httplib::Server::HandlerResponse;
-
-void Refuse(Response& res, int status, const std::string& reason) {
-  res.status = status;
-  res.set_content(reason + "\n", "text/plain; charset=utf-8");
-}
 
 std::string ReasonFor(int status) {
   switch (status) {
@@ -70,64 +62,20 @@ std::string ReasonFor(int status) {
   }
 }
 
-// An open file that closes with the last answer that reads it.
-struct CServedFile {
-  explicit CServedFile(int fd) : descriptor(fd) {}
-  ~CServedFile() { ::close(descriptor); }
-  CServedFile(const CServedFile&) = delete;
-  CServedFile& operator=(const CServedFile&) = delete;
-  int descriptor;
-};
-
-// The recorder may be writing the file: it is read without a lock, up to the
-// size it had when opened. O_NONBLOCK keeps a FIFO of a recording's name from
-// holding the thread; it is then refused as not a regular file.
-std::shared_ptr<CServedFile> OpenServedFile(const std::string& path, std::uint64_t& size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  auto file = std::make_shared<CServedFile>(fd);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  size = static_cast<std::uint64_t>(status.st_size);
-  return file;
-}
-
 void ServeRecordingFile(const CChannels& channels, const Request& req, Response& res) {
   const std::string name = req.matches[2].str();
   const auto path = ResolveRecordingPath(channels, req.matches[1].str(), name);
-  std::uint64_t size = 0;
-  const auto file = path ? OpenServedFile(*path, size) : nullptr;
-  if (!file) return Refuse(res, 404, "No such recording.");
-  const std::string type = name.ends_with(".wav") ? "audio/wav" : "application/octet-stream";
-  res.set_header("Accept-Ranges", "bytes");
-  const CByteRange range =
-      ParseByteRange(req.has_header("Range") ? req.get_header_value("Range") : "", size);
-  std::uint64_t first = 0;
-  std::uint64_t length = size;
-  switch (range.kind) {
-    case CByteRange::CKind::kWhole:
-      res.status = 200;
-      break;
-    case CByteRange::CKind::kPart:
-      res.status = 206;
-      first = range.first;
-      length = range.last - range.first + 1;
-      res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                          std::to_string(range.last) + "/" + std::to_string(size));
-      break;
-    case CByteRange::CKind::kUnsatisfiable:
-      res.set_header("Content-Range", "bytes */" + std::to_string(size));
-      return Refuse(res, 416, "The range lies outside the file.");
-  }
-  if (length == 0) return res.set_content("", type);
-  res.set_content_provider(
-      length, type, [file, first](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
-        char piece[kReadPieceBytes];
-        const ssize_t got = ::pread(file->descriptor, piece, std::min(wanted, sizeof piece),
-                                    static_cast<off_t>(first + offset));
-        // A file cut short since it was opened ends the answer early.
-        return got > 0 && sink.write(piece, static_cast<std::size_t>(got));
-      });
+  // The recorder may be writing the file: it is read without a lock. A FIFO
+  // of a recording's name is refused at once as not a regular file.
+  auto file = std::make_shared<CByteFile>();
+  const bool isWave = name.ends_with(".wav");
+  // A time file's record width is told with its wave file's name and size.
+  const auto content =
+      path && file->Open(*path, CByteFile::CMode::kReadUnlocked)
+          ? ServedRecordingFile(file, isWave, path->substr(0, path->size() - 4) + ".wav")
+          : nullptr;
+  if (!content) return RefuseWithText(res, 404, "No such recording.");
+  AnswerWithContent(req, res, content, isWave ? "audio/wav" : "application/octet-stream");
 }
 
 // One check before any route: the token rule, and byte ranges left to the
@@ -159,11 +107,11 @@ void SetRequestChecks(httplib::Server& server, const std::string& token) {
         return HandlerResponse::Unhandled;
       case CTokenCheck::kMissing:
         res.set_header("WWW-Authenticate", "Bearer");
-        Refuse(res, 401, "A token is needed: open the address the server printed.");
+        RefuseWithText(res, 401, "A token is needed: open the address the server printed.");
         return HandlerResponse::Handled;
       case CTokenCheck::kWrong:
         res.set_header("WWW-Authenticate", "Bearer");
-        Refuse(res, 401, "The token is wrong.");
+        RefuseWithText(res, 401, "The token is wrong.");
         return HandlerResponse::Handled;
     }
     return HandlerResponse::Handled;
@@ -173,11 +121,11 @@ void SetRequestChecks(httplib::Server& server, const std::string& token) {
         // A Range header the library could not parse keeps its ranges: a text
         // would be cut to them, so that answer stays empty.
         if (!res.body.empty() || !req.ranges.empty()) return HandlerResponse::Unhandled;
-        Refuse(res, res.status, ReasonFor(res.status));
+        RefuseWithText(res, res.status, ReasonFor(res.status));
         return HandlerResponse::Handled;
       }));
   server.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
-    Refuse(res, 500, "The server failed on this request; try again.");
+    RefuseWithText(res, 500, "The server failed on this request; try again.");
   });
 }
 
@@ -287,6 +235,7 @@ int RunServe(const CServeOptions& options, int level, std::ostream& out, std::os
   // a large folder is still being read.
   CCatalogue catalogue(*channels, DefaultCacheFolder(), level);
   AddApiRoutes(server, catalogue);
+  AddClipRoutes(server, catalogue);
 
   const std::string& host = options.listen.host;
   const int port = options.listen.port == 0                         ? server.bind_to_any_port(host)

@@ -9,7 +9,8 @@
 
 namespace harkdeck {
 
-// GET and HEAD of /recordings/LABEL/NAME.wav and .tim, whole or one byte range.
+// GET and HEAD of /recordings/LABEL/NAME.wav and .tim, whole or one byte range;
+// a recording in progress as its whole blocks so far.
 void AddFileRoutes(httplib::Server& server, const CChannels& channels);
 
 // Serves the listening room until SIGTERM or SIGINT; says its URL on the first
