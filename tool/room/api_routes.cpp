@@ -225,11 +225,8 @@ void LiveRoute(CCatalogue& catalogue, const httplib::Request& request,
   }
   const CSummarisedRecording& newest = latest.back();
   const int recordBytes = newest.summary.recordBytes;
-  std::string folder;
-  for (const CChannel& channel : catalogue.Channels()) {
-    if (channel.label == *label) folder = channel.folder;
-  }
-  const std::optional<CBlocksOnDisk> onDisk = BlocksOnDisk(folder + "/" + newest.name, recordBytes);
+  const std::optional<CBlocksOnDisk> onDisk =
+      BlocksOnDisk(catalogue.FolderOf(*label) + "/" + newest.name, recordBytes);
   if (!onDisk) {
     Refuse(response, 404,
            "The recording " + newest.name + " of " + *label + " cannot be read just now.");

@@ -67,6 +67,8 @@ class CCatalogue {
 
   const CChannels& Channels() const { return m_channels; }
   bool HasChannel(const std::string& label) const;
+  // The folder of a channel; empty for a label that is none.
+  std::string FolderOf(const std::string& label) const;
 
   // Recordings found by the last scan and, of them, those summarised.
   std::int64_t RecordingsFound() const { return m_found.load(); }
@@ -94,7 +96,6 @@ class CCatalogue {
   // Entries by name, for each channel.
   using CEntries = std::map<std::string, CCatalogueEntry>;
   std::vector<CCatalogueEntry> EntriesOf(const std::string& label) const;
-  std::string FolderOf(const std::string& label) const;
 
   const CChannels m_channels;
   const std::string m_cacheFolder;

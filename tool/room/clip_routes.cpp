@@ -15,13 +15,6 @@ namespace harkdeck {
 
 namespace {
 
-std::string FolderOf(const CCatalogue& catalogue, const std::string& label) {
-  for (const CChannel& channel : catalogue.Channels()) {
-    if (channel.label == label) return channel.folder;
-  }
-  return {};
-}
-
 void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Response& res) {
   const std::string label = req.matches[1].str();
   const std::string extension = req.matches[2].str();
@@ -38,7 +31,7 @@ void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Resp
 
   // A recording that grew or began since the last look is looked at first.
   catalogue.WaitUntilCurrent();
-  const std::string folder = FolderOf(catalogue, label);
+  const std::string folder = catalogue.FolderOf(label);
   const CExportRange range{*from, *to};
   CClipPlan plan;
   for (const CSummarisedRecording& found : catalogue.SummariesOverlapping(label, *from, *to)) {
