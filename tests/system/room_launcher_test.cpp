@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,6 +98,35 @@ TEST_F(RoomLauncherTest, TheRoomServesTheFolderUntilTheLauncherEnds) {
   EXPECT_TRUE(Children().empty()) << "the room was not ended and reaped";
   EXPECT_FALSE(fs::exists("/proc/" + std::to_string(child)));
   EXPECT_EQ(RawHttp(port, "GET", "/api/channels").status, 0) << "still answering";
+}
+
+TEST_F(RoomLauncherTest, TheRoomEndsWhenTheProgramDiesWithoutEndingIt) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    // A crash: the launcher is never destroyed.
+    auto* launcher = new CToolRoomLauncher(toolFolder);
+    std::string failure;
+    const auto url = launcher->Start(Folder(), failure);
+    const int port = url ? PortOf(*url) : 0;
+    [[maybe_unused]] const auto written = ::write(fds[1], &port, sizeof port);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  int port = 0;
+  ASSERT_EQ(::read(fds[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(program, &status, 0), program);
+  ASSERT_NE(port, 0) << "the room did not start";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (RawHttp(port, "GET", "/api/channels").status != 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(RawHttp(port, "GET", "/api/channels").status, 0) << "the room outlived the program";
 }
 
 TEST_F(RoomLauncherTest, ARoomThatHasEndedIsNoLongerRunningAndStartsAgain) {
