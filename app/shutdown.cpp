@@ -32,7 +32,16 @@ void CHarkdeckDlg::OnDestroy() {
 }
 
 void CHarkdeckDlg::OnSysCommand(int commandId) {
-  if ((commandId & ~0xF) == kAboutCommand) m_window.ShowDialog(kAboutTemplate);
+  switch (commandId & ~0xF) {
+    case kAboutCommand:
+      m_window.ShowDialog(kAboutTemplate);
+      break;
+    case kListeningRoomCommand:
+      OpenListeningRoom();
+      break;
+    default:
+      break;
+  }
 }
 
 void CHarkdeckDlg::OnHelp() { m_services.shell.OpenDocument(m_services.helpPage); }

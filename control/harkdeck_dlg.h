@@ -37,6 +37,9 @@ class CHarkdeckDlg final : public IWindowEvents {
   void OnDestroy() override;
   void OnSysCommand(int commandId) override;
   void OnHelp();
+  // Starts the listening room for the recordings folder unless it is running,
+  // then opens its page in the desktop's browser.
+  void OpenListeningRoom();
   // The dialog's standard keys: Escape and the close box (cancel), Enter (OK).
   void OnCancel() override;
   void OnOK() override;

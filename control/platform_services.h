@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/room_launcher.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
 #include "platform/sound_devices.h"
@@ -28,6 +29,8 @@ struct CPlatformServices {
   // The input may come back after it has ended (a named pipe's next writer),
   // so an ended input is tried again as a lost one is.
   bool endedInputReturns = false;
+  // Front ends without a context menu have no listening room to open.
+  IRoomLauncher* roomLauncher = nullptr;
 };
 
 }  // namespace harkdeck

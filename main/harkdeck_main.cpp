@@ -18,6 +18,7 @@
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/posix/tool_room_launcher.h"
 #include "platform/sim/pcm_pipe_source.h"
 #include "platform/sim/sim_sound_devices.h"
 #include "platform/sim/wav_file_source.h"
@@ -53,12 +54,18 @@ class CNoSoundDevices final : public ISoundDevices {
 };
 #endif
 
+// The folder of the running executable.
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  return std::filesystem::canonical("/proc/self/exe", error).parent_path();
+}
+
 // A build tree keeps the page beside the executable; an installed program
 // finds it in its documentation folder.
 std::string HelpPage() {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::path folder = fs::canonical(fs::path("/proc/self/exe"), error).parent_path();
+  const fs::path folder = ProgramFolder();
   const fs::path beside = folder / "harkdeck.html";
   if (fs::exists(beside, error)) return beside.string();
   return (folder / HARKDECK_DOC_FROM_BIN / "harkdeck.html").lexically_normal().string();
@@ -151,8 +158,11 @@ int main(int argc, char** argv) {
       termination.Take();
       window.close();
     });
+    // Outlives the recorder that uses it; ending, it ends the room it started.
+    CToolRoomLauncher room(ProgramFolder().string());
     const CPlatformServices services{
-        clock, window, *sound, settings, shell, options.commandLine, home, help, options.profile};
+        clock, window, *sound,          settings, shell, options.commandLine,
+        home,  help,   options.profile, false,    false, &room};
     CHarkdeckApp app(services, window);
     return app.InitInstance() ? 1 : 0;
   }

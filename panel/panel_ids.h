@@ -91,5 +91,7 @@ inline constexpr int kBmpStepKey = 204;
 inline constexpr int kTimerId = 2;
 inline constexpr int kTickPeriodMs = 190;
 inline constexpr int kAboutCommand = 16;
+// Window menu commands keep their low four bits free, as kAboutCommand does.
+inline constexpr int kListeningRoomCommand = 32;
 
 }  // namespace harkdeck

@@ -66,5 +66,6 @@ inline constexpr std::string_view kMainTitle = "Harkdeck";
 inline constexpr int kMainWidthDu = 369;
 inline constexpr int kMainHeightDu = 157;
 inline constexpr std::string_view kAboutMenuText = "&About Harkdeck...";
+inline constexpr std::string_view kListeningRoomMenuText = "Open the &listening room";
 
 }  // namespace harkdeck

@@ -227,9 +227,11 @@ void CQtWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.setPalette(QApplication::palette());
   QAction* about = menu.addAction(FromView(kAboutMenuText));
-  if (menu.exec(event->globalPos()) == about && m_dialog != nullptr) {
-    m_dialog->OnSysCommand(kAboutCommand);
-  }
+  QAction* room = menu.addAction(FromView(kListeningRoomMenuText));
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (m_dialog == nullptr) return;
+  if (chosen == about) m_dialog->OnSysCommand(kAboutCommand);
+  if (chosen == room) m_dialog->OnSysCommand(kListeningRoomCommand);
 }
 
 }  // namespace harkdeck

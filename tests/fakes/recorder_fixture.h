@@ -9,6 +9,7 @@
 
 #include "control/harkdeck_dlg.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_room_launcher.h"
 #include "tests/fakes/fake_settings.h"
 #include "tests/fakes/fake_shell.h"
 #include "tests/fakes/fake_sound.h"
@@ -38,16 +39,9 @@ class CRecorderFixture : public ::testing::Test {
 
   // Constructs the window and runs its start-up.
   CHarkdeckDlg& Start(const std::string& commandLine = {}) {
-    dlg = std::make_unique<CHarkdeckDlg>(CPlatformServices{clock,
-                                                           window,
-                                                           sound,
-                                                           settings,
-                                                           shell,
-                                                           commandLine,
-                                                           home.string(),
-                                                           "help.html",
-                                                           {},
-                                                           unattended});
+    dlg = std::make_unique<CHarkdeckDlg>(CPlatformServices{clock, window, sound, settings, shell,
+                                                           commandLine, home.string(), "help.html",
+                                                           profile, unattended, false, &room});
     dlg->OnInitDialog();
     return *dlg;
   }
@@ -63,10 +57,13 @@ class CRecorderFixture : public ::testing::Test {
   std::filesystem::path home;
   // Started as the console front end starts it.
   bool unattended = false;
+  // The recordings' own folder, as --profile names it.
+  std::string profile;
   CFakeClock clock;
   CFakeWindow window;
   CFakeSettings settings;
   CFakeShell shell;
+  CFakeRoomLauncher room;
   CFakeSound sound;
   std::unique_ptr<CHarkdeckDlg> dlg;
 };

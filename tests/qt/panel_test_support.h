@@ -13,6 +13,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/sim/sim_sound_devices.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_room_launcher.h"
 #include "tests/fakes/fake_settings.h"
 #include "tests/fakes/fake_shell.h"
 
@@ -62,10 +63,21 @@ class CQtPanel {
   CFakeClock clock;
   CFakeSettings settings;
   CFakeShell shell;
+  CFakeRoomLauncher room;
   CSimSoundDevices sound;
   CQtWindow window;
-  CHarkdeckDlg dialog{
-      CPlatformServices{clock, window, sound, settings, shell, "", home.string(), "help.html"}};
+  CHarkdeckDlg dialog{CPlatformServices{clock,
+                                        window,
+                                        sound,
+                                        settings,
+                                        shell,
+                                        "",
+                                        home.string(),
+                                        "help.html",
+                                        {},
+                                        false,
+                                        false,
+                                        &room}};
 };
 
 }  // namespace harkdeck::test

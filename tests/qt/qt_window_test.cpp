@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 
 #include "panel/panel_ids.h"
 #include "tests/qt/panel_test_support.h"
@@ -20,6 +22,28 @@ TEST(QtWindowTest, RunsTicksShowsWelcomeAndExitSaves) {
   EXPECT_EQ(statusSeen, "Welcome to Harkdeck.  Click on 'Help' for user information.");
   EXPECT_TRUE(panel.settings.values.count("levelslider"));
   EXPECT_TRUE(std::filesystem::is_directory(panel.home / "Documents/Harkdeck"));
+}
+
+TEST(QtWindowTest, ContextMenuOpensTheListeningRoomBesideAbout) {
+  CQtPanel panel("context-menu", 1'700'000'000);
+  QStringList items;
+  panel.Run([&] {
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      CQtPanel::Screenshot(menu, "context-menu");
+      for (const QAction* action : menu->actions()) items << action->text();
+      menu->setActiveAction(menu->actions().value(1));
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at(40, 40);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, panel.window.mapToGlobal(at));
+    QApplication::sendEvent(&panel.window, &click);
+  });
+  EXPECT_EQ(items, (QStringList{"&About Harkdeck...", "Open the &listening room"}));
+  EXPECT_EQ(panel.room.startedFolders,
+            std::vector<std::string>{(panel.home / "Documents/Harkdeck/").string()});
+  EXPECT_EQ(panel.shell.opened, std::vector<std::string>{panel.room.url});
 }
 
 }  // namespace
