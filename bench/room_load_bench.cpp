@@ -114,14 +114,17 @@ struct CLoad {
   double cpuSeconds = 0;
   long peakKiB = 0;
   std::int64_t bytes = 0;
+  int resumed = 0;
   int failures = 0;
 };
 
 // Each listener streams its paths in turn, reading no faster than audio
-// plays, until the time is up.
+// plays, until the time is up. A server that hangs up on a reader that has
+// kept it waiting is asked for the rest by a byte range, as a browser does.
 CLoad Load(const CServer& server, const std::vector<std::string>& paths, int listeners,
            double seconds) {
   std::atomic<std::int64_t> bytes{0};
+  std::atomic<int> resumed{0};
   std::atomic<int> failures{0};
   const CUsage before = UsageOf(server.pid);
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -133,23 +136,36 @@ CLoad Load(const CServer& server, const std::vector<std::string>& paths, int lis
       for (std::size_t k = static_cast<std::size_t>(listener); Clock::now() < end; ++k) {
         const auto begun = Clock::now();
         std::int64_t got = 0;
-        const auto result =
-            client.Get(paths[k % paths.size()], [&](const char*, std::size_t length) {
-              got += static_cast<std::int64_t>(length);
-              bytes += static_cast<std::int64_t>(length);
-              std::this_thread::sleep_until(
-                  begun + std::chrono::duration<double>(got / kAudioBytesPerSecond));
-              return Clock::now() < end;
-            });
-        // Hanging up when the time is up is the end of the load, not a fault.
-        if (!result && result.error() != httplib::Error::Canceled) ++failures;
-        if (result && result->status >= 400) ++failures;
+        const auto receive = [&](const char*, std::size_t length) {
+          got += static_cast<std::int64_t>(length);
+          bytes += static_cast<std::int64_t>(length);
+          std::this_thread::sleep_until(begun +
+                                        std::chrono::duration<double>(got / kAudioBytesPerSecond));
+          return Clock::now() < end;
+        };
+        while (true) {
+          httplib::Headers range;
+          if (got > 0) range.emplace("Range", "bytes=" + std::to_string(got) + "-");
+          const auto result = client.Get(paths[k % paths.size()], range, receive);
+          if (result) {
+            if (result->status >= 400) ++failures;
+            break;
+          }
+          // Hanging up when the time is up is the end of the load, not a fault.
+          if (result.error() == httplib::Error::Canceled) break;
+          if (result.error() != httplib::Error::Read || got == 0) {
+            ++failures;
+            break;
+          }
+          ++resumed;
+        }
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   const CUsage after = UsageOf(server.pid);
-  return {after.cpuSeconds - before.cpuSeconds, after.peakKiB, bytes.load(), failures.load()};
+  return {after.cpuSeconds - before.cpuSeconds, after.peakKiB, bytes.load(), resumed.load(),
+          failures.load()};
 }
 
 void Stop(const CServer& server) {
@@ -158,8 +174,9 @@ void Stop(const CServer& server) {
 }
 
 void Print(const char* what, const CLoad& load, double seconds) {
-  std::printf("%-34s %5.2f%% of one core  %6ld KiB peak  %6.1f MB served  %d failed\n", what,
-              100 * load.cpuSeconds / seconds, load.peakKiB, load.bytes / 1e6, load.failures);
+  std::printf("%-34s %5.2f%% of one core  %6ld KiB peak  %6.1f MB served  %d resumed  %d failed\n",
+              what, 100 * load.cpuSeconds / seconds, load.peakKiB, load.bytes / 1e6, load.resumed,
+              load.failures);
 }
 
 }  // namespace
