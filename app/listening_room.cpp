@@ -1,21 +1,50 @@
-#include <optional>
 #include <string>
 
 #include "control/harkdeck_dlg.h"
 
 namespace harkdeck {
 
+namespace {
+
+std::string RoomFailureText(const std::string& failure) {
+  return "The listening room could not be started: " + failure;
+}
+
+}  // namespace
+
 void CHarkdeckDlg::OpenListeningRoom() {
-  if (m_services.roomLauncher == nullptr) return;
+  // A click while one is opening would start a second room.
+  if (m_services.roomLauncher == nullptr || m_openingRoom) return;
   IRoomLauncher& room = *m_services.roomLauncher;
-  std::string failure;
-  std::optional<std::string> url = room.RunningUrl();
-  if (!url) url = room.Start(m_recordFolder, failure);
-  if (!url) {
-    Tell("The listening room could not be started: " + failure, CBoxKind::kError);
+  const CRoomPoll now = room.Poll();
+  if (now.state == CRoomState::kOpen) {
+    m_services.shell.OpenDocument(now.url);
     return;
   }
-  m_services.shell.OpenDocument(*url);
+  std::string failure;
+  if (!room.Start(m_recordFolder, failure)) {
+    Tell(RoomFailureText(failure), CBoxKind::kError);
+    return;
+  }
+  m_openingRoom = true;
+}
+
+void CHarkdeckDlg::ServiceOpeningRoom() {
+  if (!m_openingRoom) return;
+  const CRoomPoll now = m_services.roomLauncher->Poll();
+  switch (now.state) {
+    case CRoomState::kStarting:
+      return;
+    case CRoomState::kOpen:
+      m_services.shell.OpenDocument(now.url);
+      break;
+    case CRoomState::kFailed:
+      Tell(RoomFailureText(now.failure), CBoxKind::kError);
+      break;
+    case CRoomState::kNone:
+      break;
+  }
+  m_openingRoom = false;
 }
 
 }  // namespace harkdeck

@@ -37,8 +37,9 @@ class CHarkdeckDlg final : public IWindowEvents {
   void OnDestroy() override;
   void OnSysCommand(int commandId) override;
   void OnHelp();
-  // Starts the listening room for the recordings folder unless it is running,
-  // then opens its page in the desktop's browser.
+  // Opens the running listening room's page in the desktop's browser, or
+  // starts the room for the recordings folder; a tick opens the page once the
+  // room tells its address.
   void OpenListeningRoom();
   // The dialog's standard keys: Escape and the close box (cancel), Enter (OK).
   void OnCancel() override;
@@ -150,6 +151,9 @@ class CHarkdeckDlg final : public IWindowEvents {
   void Tell(const std::string& text, CBoxKind kind);
   void ShowHeldBoxes();
   void ClearStatus(Time64 now);
+  // Opens the listening room's page once the room started by the menu tells
+  // its address, or says why it did not open.
+  void ServiceOpeningRoom();
   // Pushes the status text and the step text to their controls.
   void UpdateTexts();
   void LoadSettings();
@@ -188,6 +192,8 @@ class CHarkdeckDlg final : public IWindowEvents {
     CBoxKind kind;
   };
   std::deque<CHeldBox> m_heldBoxes;
+  // A room started from the menu has not told its address yet.
+  bool m_openingRoom = false;
 };
 
 }  // namespace harkdeck

@@ -91,6 +91,7 @@ void CHarkdeckDlg::OnTick() {
       break;
   }
 
+  ServiceOpeningRoom();
   ShowNow();
   ShowModeDisplay();
   ClearStatus(now);

@@ -1,7 +1,6 @@
 #include "platform/posix/tool_room_launcher.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -51,32 +51,6 @@ std::optional<std::string> FindTool(const std::string& programFolder) {
   return std::nullopt;
 }
 
-enum class CLineResult { kLine, kEnded, kLate };
-
-// Reads up to the first newline of fd, waiting until deadline at most.
-CLineResult ReadFirstLine(int fd, std::chrono::steady_clock::time_point deadline,
-                          std::string& line) {
-  for (;;) {
-    const auto newline = line.find('\n');
-    if (newline != std::string::npos) {
-      line.resize(newline);
-      return CLineResult::kLine;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return CLineResult::kLate;
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) return CLineResult::kEnded;
-    if (ready <= 0) continue;
-    char buffer[256];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return CLineResult::kEnded;
-    line.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 std::string NoProcessFailure() {
   return std::string("the system would not start another program (") + std::strerror(errno) +
          "). Close some programs and try again.";
@@ -90,32 +64,20 @@ void WaitFor(pid_t child) {
 
 }  // namespace
 
-CToolRoomLauncher::CToolRoomLauncher(std::string programFolder, std::chrono::milliseconds startWait)
-    : m_programFolder(std::move(programFolder)), m_startWait(startWait) {}
+CToolRoomLauncher::CToolRoomLauncher(std::string programFolder)
+    : m_programFolder(std::move(programFolder)) {}
 
 CToolRoomLauncher::~CToolRoomLauncher() { Stop(); }
 
-std::optional<std::string> CToolRoomLauncher::RunningUrl() {
-  if (m_child == 0) return std::nullopt;
-  int status = 0;
-  if (::waitpid(m_child, &status, WNOHANG) != 0) {
-    Forget();
-    return std::nullopt;
-  }
-  return m_url;
-}
-
-std::optional<std::string> CToolRoomLauncher::Start(const std::string& folder,
-                                                    std::string& failure) {
+bool CToolRoomLauncher::Start(const std::string& folder, std::string& failure) {
   Stop();
+  m_failure.clear();
   const auto tool = FindTool(m_programFolder);
   if (!tool) {
     failure = std::string(kToolName) + " was not found next to harkdeck or on PATH. Install " +
               kToolName + " or run " + kToolName + " serve yourself.";
-    return std::nullopt;
+    return false;
   }
-  const std::string tryByHand =
-      " Run \"" + std::string(kToolName) + " serve '" + folder + "'\" in a terminal to see why.";
   // Everything the child uses is made before the fork: the program has other
   // threads, so only async-signal-safe calls may run between fork and exec.
   std::vector<std::string> arguments{*tool, "serve", "--listen", "127.0.0.1:0", "--", folder};
@@ -125,8 +87,10 @@ std::optional<std::string> CToolRoomLauncher::Start(const std::string& folder,
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     failure = NoProcessFailure();
-    return std::nullopt;
+    return false;
   }
+  // Only our end: Poll reads what has come without waiting for more.
+  ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -148,34 +112,67 @@ std::optional<std::string> CToolRoomLauncher::Start(const std::string& folder,
     failure = NoProcessFailure();
     ::close(fds[0]);
     ::close(fds[1]);
-    return std::nullopt;
+    return false;
   }
   ::close(fds[1]);
   m_child = child;
   m_output = fds[0];
-  std::string line;
-  const auto result = ReadFirstLine(m_output, std::chrono::steady_clock::now() + m_startWait, line);
-  if (result == CLineResult::kLine && line.rfind(kListeningLine, 0) == 0) {
-    m_url = line.substr(kListeningLine.size());
-    return m_url;
+  m_folder = folder;
+  m_startedAt = std::chrono::steady_clock::now();
+  return true;
+}
+
+CRoomPoll CToolRoomLauncher::Poll() {
+  if (m_child == 0) {
+    if (!m_failure.empty()) return {CRoomState::kFailed, {}, m_failure};
+    return {};
   }
-  Stop();
-  switch (result) {
-    case CLineResult::kLine:
-      failure = std::string(kToolName) + " serve answered \"" + line +
-                "\" instead of the room's address." + tryByHand;
-      break;
-    case CLineResult::kEnded:
-      failure = std::string(kToolName) + " serve ended without opening it." + tryByHand;
-      break;
-    case CLineResult::kLate: {
-      const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_startWait).count();
-      failure = std::string(kToolName) + " serve did not open it within " +
-                std::to_string(seconds) + (seconds == 1 ? " second." : " seconds.") + tryByHand;
-      break;
+  if (!m_url.empty()) {
+    int status = 0;
+    if (::waitpid(m_child, &status, WNOHANG) != 0) {
+      Forget();
+      return {};
     }
+    return {CRoomState::kOpen, m_url, {}};
   }
-  return std::nullopt;
+  const bool ended = !ReadWaitingOutput();
+  const auto newline = m_firstLine.find('\n');
+  if (newline != std::string::npos) {
+    const std::string line = m_firstLine.substr(0, newline);
+    if (line.rfind(kListeningLine, 0) == 0) {
+      m_url = line.substr(kListeningLine.size());
+      return {CRoomState::kOpen, m_url, {}};
+    }
+    return Fail(std::string(kToolName) + " serve answered \"" + line +
+                "\" instead of the room's address.");
+  }
+  if (ended) return Fail(std::string(kToolName) + " serve ended without opening it.");
+  if (std::chrono::steady_clock::now() - m_startedAt >= kStartWait) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(kStartWait).count();
+    return Fail(std::string(kToolName) + " serve did not open it within " +
+                std::to_string(seconds) + " seconds.");
+  }
+  return {CRoomState::kStarting, {}, {}};
+}
+
+bool CToolRoomLauncher::ReadWaitingOutput() {
+  for (;;) {
+    char buffer[256];
+    const ssize_t got = ::read(m_output, buffer, sizeof buffer);
+    if (got > 0) {
+      m_firstLine.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+CRoomPoll CToolRoomLauncher::Fail(const std::string& what) {
+  m_failure = what + " Run \"" + std::string(kToolName) + " serve '" + m_folder +
+              "'\" in a terminal to see why.";
+  Stop();
+  return {CRoomState::kFailed, {}, m_failure};
 }
 
 void CToolRoomLauncher::Stop() {
@@ -200,6 +197,7 @@ void CToolRoomLauncher::Forget() {
   if (m_output >= 0) ::close(m_output);
   m_output = -1;
   m_url.clear();
+  m_firstLine.clear();
 }
 
 }  // namespace harkdeck

@@ -8,25 +8,55 @@
 
 namespace harkdeck::test {
 
-// A room that starts at once at url, or fails with startFailure when it is
-// set; clearing running stands for a room that has ended on its own.
+// A room that says it is still starting for startingPolls polls, then opens
+// at url, or fails with openFailure when that is set. A set spawnFailure
+// fails Start itself; clearing running stands for a room that has ended on
+// its own.
 class CFakeRoomLauncher final : public IRoomLauncher {
  public:
-  std::optional<std::string> RunningUrl() override { return running; }
-  std::optional<std::string> Start(const std::string& folder, std::string& failure) override {
+  bool Start(const std::string& folder, std::string& failure) override {
     startedFolders.push_back(folder);
-    if (!startFailure.empty()) {
-      failure = startFailure;
-      return std::nullopt;
+    running.reset();
+    m_failed.reset();
+    if (!spawnFailure.empty()) {
+      failure = spawnFailure;
+      return false;
     }
-    running = url;
-    return running;
+    m_pollsLeft = startingPolls;
+    m_starting = true;
+    return true;
+  }
+  CRoomPoll Poll() override {
+    ++polls;
+    if (m_starting && m_pollsLeft > 0) {
+      --m_pollsLeft;
+      return {CRoomState::kStarting, {}, {}};
+    }
+    if (m_starting) {
+      m_starting = false;
+      if (openFailure.empty()) {
+        running = url;
+      } else {
+        m_failed = openFailure;
+      }
+    }
+    if (running) return {CRoomState::kOpen, *running, {}};
+    if (m_failed) return {CRoomState::kFailed, {}, *m_failed};
+    return {};
   }
 
   std::string url = "http://127.0.0.1:40123/";
-  std::string startFailure;
+  std::string spawnFailure;
+  std::string openFailure;
+  int startingPolls = 0;
   std::optional<std::string> running;
   std::vector<std::string> startedFolders;
+  int polls = 0;
+
+ private:
+  bool m_starting = false;
+  int m_pollsLeft = 0;
+  std::optional<std::string> m_failed;
 };
 
 }  // namespace harkdeck::test

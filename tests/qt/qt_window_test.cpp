@@ -39,6 +39,8 @@ TEST(QtWindowTest, ContextMenuOpensTheListeningRoomBesideAbout) {
     const QPoint at(40, 40);
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, panel.window.mapToGlobal(at));
     QApplication::sendEvent(&panel.window, &click);
+    // The page opens on the tick that hears the room's address.
+    QTest::qWait(600);
   });
   EXPECT_EQ(items, (QStringList{"&About Harkdeck...", "Open the &listening room"}));
   EXPECT_EQ(panel.room.startedFolders,

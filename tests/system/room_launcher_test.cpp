@@ -62,6 +62,27 @@ int PortOf(const std::string& url) {
   return std::regex_match(url, found, address) ? std::stoi(found[1].str()) : 0;
 }
 
+// Polls a started room until it has opened or failed, for limit at most.
+CRoomPoll Settle(CToolRoomLauncher& launcher,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  CRoomPoll now = launcher.Poll();
+  while (now.state == CRoomState::kStarting && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    now = launcher.Poll();
+  }
+  return now;
+}
+
+// Starts a room on folder and waits for its address; empty when it did not
+// open, with why in failure.
+std::string Open(CToolRoomLauncher& launcher, const std::string& folder, std::string& failure) {
+  if (!launcher.Start(folder, failure)) return {};
+  const CRoomPoll now = Settle(launcher);
+  failure = now.failure;
+  return now.url;
+}
+
 // The real harkdeck-tool of the build serving a profile's recordings folder,
 // given with its final separator as the recorder gives it.
 class RoomLauncherTest : public ::testing::Test {
@@ -82,13 +103,14 @@ TEST_F(RoomLauncherTest, TheRoomServesTheFolderUntilTheLauncherEnds) {
   int port = 0;
   {
     CToolRoomLauncher launcher(toolFolder);
-    EXPECT_FALSE(launcher.RunningUrl());
+    EXPECT_EQ(launcher.Poll().state, CRoomState::kNone);
     std::string failure;
-    const auto url = launcher.Start(Folder(), failure);
-    ASSERT_TRUE(url) << failure;
-    port = PortOf(*url);
-    ASSERT_NE(port, 0) << *url;
-    EXPECT_EQ(launcher.RunningUrl(), url);
+    const std::string url = Open(launcher, Folder(), failure);
+    port = PortOf(url);
+    ASSERT_NE(port, 0) << url << failure;
+    const CRoomPoll again = launcher.Poll();
+    EXPECT_EQ(again.state, CRoomState::kOpen);
+    EXPECT_EQ(again.url, url);
     const auto answer = RawHttp(port, "GET", "/api/channels");
     EXPECT_EQ(answer.status, 200);
     EXPECT_NE(answer.body.find("\"scanner2\""), std::string::npos) << answer.body;
@@ -109,8 +131,7 @@ TEST_F(RoomLauncherTest, TheRoomEndsWhenTheProgramDiesWithoutEndingIt) {
     // A crash: the launcher is never destroyed.
     auto* launcher = new CToolRoomLauncher(toolFolder);
     std::string failure;
-    const auto url = launcher->Start(Folder(), failure);
-    const int port = url ? PortOf(*url) : 0;
+    const int port = PortOf(Open(*launcher, Folder(), failure));
     [[maybe_unused]] const auto written = ::write(fds[1], &port, sizeof port);
     ::_exit(0);
   }
@@ -132,27 +153,26 @@ TEST_F(RoomLauncherTest, TheRoomEndsWhenTheProgramDiesWithoutEndingIt) {
 TEST_F(RoomLauncherTest, ARoomThatHasEndedIsNoLongerRunningAndStartsAgain) {
   CToolRoomLauncher launcher(toolFolder);
   std::string failure;
-  ASSERT_TRUE(launcher.Start(Folder(), failure)) << failure;
+  ASSERT_NE(Open(launcher, Folder(), failure), "") << failure;
   ASSERT_EQ(Children().size(), 1u);
   ::kill(Children()[0], SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (launcher.RunningUrl() && std::chrono::steady_clock::now() < deadline) {
+  while (launcher.Poll().state == CRoomState::kOpen &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_FALSE(launcher.RunningUrl());
+  EXPECT_EQ(launcher.Poll().state, CRoomState::kNone);
   EXPECT_TRUE(Children().empty()) << "the ended room was not reaped";
-  const auto url = launcher.Start(Folder(), failure);
-  ASSERT_TRUE(url) << failure;
-  EXPECT_EQ(RawHttp(PortOf(*url), "GET", "/api/channels").status, 200);
+  const std::string url = Open(launcher, Folder(), failure);
+  EXPECT_EQ(RawHttp(PortOf(url), "GET", "/api/channels").status, 200) << url << failure;
 }
 
 TEST_F(RoomLauncherTest, TheToolIsFoundOnPathWhenItIsNotBesideTheProgram) {
   const CEnvironmentSetting path("PATH", "/nonexistent:" + toolFolder);
   CToolRoomLauncher launcher(home.Path("bin"));
   std::string failure;
-  const auto url = launcher.Start(Folder(), failure);
-  ASSERT_TRUE(url) << failure;
-  EXPECT_EQ(RawHttp(PortOf(*url), "GET", "/api/channels").status, 200);
+  const std::string url = Open(launcher, Folder(), failure);
+  EXPECT_EQ(RawHttp(PortOf(url), "GET", "/api/channels").status, 200) << url << failure;
 }
 
 TEST_F(RoomLauncherTest, AMissingToolIsReportedWithWhatToDo) {
@@ -163,46 +183,93 @@ TEST_F(RoomLauncherTest, AMissingToolIsReportedWithWhatToDo) {
   EXPECT_EQ(failure,
             "harkdeck-tool was not found next to harkdeck or on PATH. Install harkdeck-tool or "
             "run harkdeck-tool serve yourself.");
-  EXPECT_FALSE(launcher.RunningUrl());
+  EXPECT_EQ(launcher.Poll().state, CRoomState::kNone);
 }
+
+// A shell script in a fresh folder standing in for the tool.
+class CStandInTool {
+ public:
+  explicit CStandInTool(const std::string& script) {
+    const std::string tool = m_bin.Path("harkdeck-tool");
+    std::ofstream(tool) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(tool, fs::perms::owner_all);
+  }
+  std::string Folder() const { return m_bin.Folder().string(); }
+
+ private:
+  CTempFolder m_bin;
+};
 
 struct CBrokenToolCase {
   const char* name;
   const char* script;  // the body of a shell script standing in for the tool
   const char* failure;
+  std::chrono::milliseconds earliest;  // how soon the failure may be known
 };
 
 class BrokenToolTest : public ::testing::TestWithParam<CBrokenToolCase> {};
 
 TEST_P(BrokenToolTest, ARoomThatDoesNotOpenIsReportedAndLeavesNoProcess) {
-  const CTempFolder bin;
-  const std::string tool = bin.Path("harkdeck-tool");
-  std::ofstream(tool) << "#!/bin/sh\n" << GetParam().script << "\n";
-  fs::permissions(tool, fs::perms::owner_all);
-  CToolRoomLauncher launcher(bin.Folder().string(), std::chrono::milliseconds(1000));
+  const CStandInTool tool(GetParam().script);
+  CToolRoomLauncher launcher(tool.Folder());
   std::string failure;
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_FALSE(launcher.Start("/srv/rec/", failure));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(6));
-  EXPECT_EQ(failure, std::string(GetParam().failure) +
-                         " Run \"harkdeck-tool serve '/srv/rec/'\" in a terminal to see why.");
+  ASSERT_TRUE(launcher.Start("/srv/rec/", failure)) << failure;
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  const CRoomPoll settled = Settle(launcher);
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_EQ(settled.state, CRoomState::kFailed);
+  EXPECT_EQ(settled.failure,
+            std::string(GetParam().failure) +
+                " Run \"harkdeck-tool serve '/srv/rec/'\" in a terminal to see why.");
+  EXPECT_GE(took, GetParam().earliest);
+  EXPECT_LT(took, GetParam().earliest + std::chrono::seconds(3));
   EXPECT_TRUE(Children().empty()) << "the tool was left running or unreaped";
-  EXPECT_FALSE(launcher.RunningUrl());
+  EXPECT_EQ(launcher.Poll().failure, settled.failure) << "the failure is kept until a new start";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenToolTest,
     ::testing::Values(
         CBrokenToolCase{"EndsAtOnce", "echo 'harkdeck-tool: no such folder' >&2; exit 1",
-                        "harkdeck-tool serve ended without opening it."},
+                        "harkdeck-tool serve ended without opening it.",
+                        std::chrono::milliseconds(0)},
         CBrokenToolCase{"SaysNothing", "exec sleep 30",
-                        "harkdeck-tool serve did not open it within 1 second."},
+                        "harkdeck-tool serve did not open it within 5 seconds.",
+                        CToolRoomLauncher::kStartWait},
         CBrokenToolCase{"IgnoresTheStopSignal", "trap '' TERM; exec sleep 30",
-                        "harkdeck-tool serve did not open it within 1 second."},
+                        "harkdeck-tool serve did not open it within 5 seconds.",
+                        CToolRoomLauncher::kStartWait},
         CBrokenToolCase{"SaysSomethingElse", "echo 'Serving on port 80'; exec sleep 30",
                         "harkdeck-tool serve answered \"Serving on port 80\" instead of the "
-                        "room's address."}),
+                        "room's address.",
+                        std::chrono::milliseconds(0)},
+        CBrokenToolCase{"SaysSomethingElseInPieces",
+                        "printf 'Serving on'; sleep 1; echo ' port 80'; exec sleep 30",
+                        "harkdeck-tool serve answered \"Serving on port 80\" instead of the "
+                        "room's address.",
+                        std::chrono::milliseconds(1000)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A slow tool costs the caller nothing: Start returns at once, and the
+// address, written in two pieces, is heard by a later poll.
+TEST(SlowToolTest, StartDoesNotWaitForTheAddress) {
+  const CStandInTool tool(
+      "sleep 3; printf 'Listening room: http://127.0.0.1:'; sleep 0.3; echo '40777/'; exec sleep "
+      "30");
+  CToolRoomLauncher launcher(tool.Folder());
+  std::string failure;
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(launcher.Start("/srv/rec/", failure)) << failure;
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  const auto polled = std::chrono::steady_clock::now();
+  EXPECT_EQ(launcher.Poll().state, CRoomState::kStarting);
+  EXPECT_LT(std::chrono::steady_clock::now() - polled, std::chrono::milliseconds(100));
+  const CRoomPoll settled = Settle(launcher);
+  EXPECT_EQ(settled.state, CRoomState::kOpen) << settled.failure;
+  EXPECT_EQ(settled.url, "http://127.0.0.1:40777/");
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+}
 
 }  // namespace
 }  // namespace harkdeck
