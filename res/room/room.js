@@ -81,16 +81,21 @@ const player = new Player($("audio"), $("now"), $("playing"), clock, {
 const live = new LiveListener({
   onChange: ({ label, recording, time, block, newest, played, playing }) => {
     const known = time !== null && time !== undefined;
-    const text = known ? clock.format(time) : "--";
-    $("now").textContent = text;
-    $("now").dateTime = known ? text.replace(" ", "T") : "";
-    $("playing").textContent = `${label} · ${recording} · live`;
+    // Between transmissions the last moment heard stays, so the display
+    // tells how long the channel has been quiet rather than going blank.
+    if (known) {
+      const text = clock.format(time);
+      $("now").textContent = text;
+      $("now").dateTime = text.replace(" ", "T");
+    }
+    const waiting = playing ? "" : ", waiting for sound";
+    $("playing").textContent = `${label} · ${recording} · live${waiting}`;
     Object.assign($("live").dataset, {
       playedBlocks: played, heardBlock: block, newestBlock: newest,
     });
     timeline.mark(known ? { label, time } : null);
     showPlayState(false);
-    if (known) media.show(text, label, playing);
+    if (known) media.show($("now").textContent, label, playing);
   },
   onError: (message) => {
     showLive(false);
@@ -113,6 +118,8 @@ function listenLive() {
   player.audio.pause();
   say("");
   live.start($("channel").value || player.source?.label || state.channels[0]?.label);
+  $("now").textContent = "--";
+  $("now").dateTime = "";
   showLive(true);
 }
 
