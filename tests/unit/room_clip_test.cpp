@@ -164,6 +164,14 @@ TEST(ClipPlanTest, BlocksInRangeAreTakenInFileOrderWhateverTheirRecords) {
   const auto wave = ClipWave(plan);
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->Length(), kWaveHeaderBytes + 16 * kBlockBytes);
+  // The wave file alone needs no records: the same blocks, none held.
+  CClipPlan waveOnly;
+  waveOnly.keepTimes = false;
+  ASSERT_TRUE(AddToClipPlan(recording, {t, t + 2}, waveOnly, error)) << error;
+  EXPECT_TRUE(waveOnly.times.empty());
+  EXPECT_EQ(waveOnly.Blocks(), 16);
+  ASSERT_TRUE(ClipWave(waveOnly));
+  EXPECT_EQ(ClipWave(waveOnly)->Length(), wave->Length());
   // The recording grows between the plan and the sending: only what was
   // planned is sent.
   {

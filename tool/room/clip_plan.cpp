@@ -31,7 +31,8 @@ bool AddToClipPlan(std::shared_ptr<CRecording> recording, const CExportRange& ra
       run = &plan.runs.back();
     }
     ++run->blocks;
-    plan.times.push_back(time);
+    ++plan.blocks;
+    if (plan.keepTimes) plan.times.push_back(time);
   }
   if (records.Failed()) {
     error = recording->timePath + " could not be read to the end.";

@@ -26,11 +26,15 @@ struct CClipRun {
 // The blocks a clip takes, counted before anything is sent, so its header and
 // length are known up front.
 struct CClipPlan {
+  // Only a clip's time file needs the records: a day of them is 3.5 MB held
+  // for each answer.
+  bool keepTimes = true;
   std::vector<CClipRun> runs;
-  // One for each block taken, in the clip's order.
+  // One for each block taken, in the clip's order, when kept.
   std::vector<Time64> times;
+  std::int64_t blocks = 0;
 
-  std::int64_t Blocks() const { return static_cast<std::int64_t>(times.size()); }
+  std::int64_t Blocks() const { return blocks; }
 };
 
 // Why [from, to) cannot be a clip, as a sentence; nothing when it can.

@@ -33,7 +33,9 @@ void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Resp
   catalogue.WaitUntilCurrent();
   const std::string folder = catalogue.FolderOf(label);
   const CExportRange range{*from, *to};
+  const bool isWave = extension == "wav";
   CClipPlan plan;
+  plan.keepTimes = !isWave;
   for (const CSummarisedRecording& found : catalogue.SummariesOverlapping(label, *from, *to)) {
     auto recording = std::make_shared<CRecording>();
     // One removed since is left out.
@@ -56,7 +58,6 @@ void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Resp
                           "The range holds more than a wave file can size (4 GiB); ask for a "
                           "shorter range.");
   }
-  const bool isWave = extension == "wav";
   const auto content = isWave ? ClipWave(plan) : ClipTimes(plan);
   if (!content) {
     return RefuseWithText(res, 500,
