@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint32_t kFormatBlockBytes = 18;
 
-bool WriteUint32(CByteFile& file, std::uint32_t value) {
-  unsigned char bytes[4];
-  PutLittleEndian(value, bytes);
-  return file.Write(bytes, sizeof bytes);
-}
-
-bool WriteTag(CByteFile& file, const char* tag) { return file.Write(tag, 4); }
-
 void PutFormatRecord(const CWaveFormat& format, unsigned char* out) {
   PutLittleEndian(format.formatTag, out);
   PutLittleEndian(format.channels, out + 2);
@@ -58,13 +50,22 @@ std::string FormatText(std::uint16_t tag, std::uint16_t channels, std::uint32_t 
 
 }  // namespace
 
+std::array<unsigned char, kWaveHeaderBytes> WaveHeaderBytes(std::uint32_t audioBytes) {
+  std::array<unsigned char, kWaveHeaderBytes> bytes{};
+  unsigned char* out = bytes.data();
+  std::memcpy(out, "RIFF", 4);
+  PutLittleEndian(audioBytes + kRiffSizeOverAudio, out + 4);
+  std::memcpy(out + 8, "WAVEfmt ", 8);
+  PutLittleEndian(kFormatBlockBytes, out + 16);
+  PutFormatRecord(CWaveFormat{}, out + 20);
+  std::memcpy(out + 38, "data", 4);
+  PutLittleEndian(audioBytes, out + 42);
+  return bytes;
+}
+
 bool WriteWaveHeader(CByteFile& file, std::uint32_t audioBytes) {
-  unsigned char format[kFormatBlockBytes];
-  PutFormatRecord(CWaveFormat{}, format);
-  return WriteTag(file, "RIFF") && WriteUint32(file, audioBytes + kRiffSizeOverAudio) &&
-         WriteTag(file, "WAVE") && WriteTag(file, "fmt ") && WriteUint32(file, kFormatBlockBytes) &&
-         file.Write(format, sizeof format) && WriteTag(file, "data") &&
-         WriteUint32(file, audioBytes);
+  const auto bytes = WaveHeaderBytes(audioBytes);
+  return file.Write(bytes.data(), bytes.size());
 }
 
 CWaveHeader ReadWaveHeader(CByteFile& file) {

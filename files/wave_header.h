@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,9 @@ struct CWaveHeader {
   std::uint32_t audioBytesField = 0;
   CHeaderFault fault = CHeaderFault::kNone;
 };
+
+// The 46 header bytes of a recording holding audioBytes of audio.
+std::array<unsigned char, kWaveHeaderBytes> WaveHeaderBytes(std::uint32_t audioBytes);
 
 // Writes the 46 header bytes at the file's current position. True only when
 // every byte was written.

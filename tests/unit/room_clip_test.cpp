@@ -47,26 +47,6 @@ TEST(ServedWaveTest, AHeaderOfOursIsServedWithWholeBlocksOnly) {
     EXPECT_EQ(served.sizesSet, c.sizesSet);
     if (!c.sizesSet) continue;
     EXPECT_EQ(served.audioBytes, c.audioBytes);
-    EXPECT_EQ(served.riffSize, c.audioBytes + kRiffSizeOverAudio);
-  }
-}
-
-// The sizes set into a provisional header give the very bytes the recorder
-// writes as the final one.
-TEST(ServedWaveTest, SettingTheSizesGivesTheFinalHeader) {
-  CTempFolder folder;
-  const auto headerFor = [&](std::uint32_t audioBytes) {
-    CByteFile file;
-    EXPECT_TRUE(file.Open(folder.Path("h.wav"), CByteFile::CMode::kCreateWrite));
-    EXPECT_TRUE(WriteWaveHeader(file, audioBytes));
-    file.Close();
-    return folder.ReadBytes("h.wav");
-  };
-  for (const std::uint32_t audioBytes :
-       {0u, 2205u, 55125u, 4410000u, static_cast<std::uint32_t>(kMostBlocks * 2205)}) {
-    std::string header = headerFor(kProvisionalAudioBytes);
-    SetWaveSizes(reinterpret_cast<unsigned char*>(header.data()), audioBytes);
-    EXPECT_EQ(header, headerFor(audioBytes)) << audioBytes;
   }
 }
 

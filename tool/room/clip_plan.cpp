@@ -1,7 +1,5 @@
 #include "tool/room/clip_plan.h"
 
-#include <unistd.h>
-
 #include <ctime>
 
 #include "files/datetime_text.h"
@@ -44,15 +42,11 @@ bool AddToClipPlan(std::shared_ptr<CRecording> recording, const CExportRange& ra
 std::shared_ptr<CServedContent> ClipWave(const CClipPlan& plan) {
   const std::int64_t audioBytes = plan.Blocks() * kBlockBytes;
   if (plan.runs.empty() || audioBytes > kMostAudioBytes) return nullptr;
-  // Every recording's header passed the check when it was opened; the
-  // first one's, with the clip's sizes, is the clip's.
-  std::string header(kWaveHeaderBytes, '\0');
-  const CByteFile& first = plan.runs.front().recording->wave;
-  if (::pread(first.Fd(), header.data(), header.size(), 0) != kWaveHeaderBytes) return nullptr;
-  SetWaveSizes(reinterpret_cast<unsigned char*>(header.data()),
-               static_cast<std::uint32_t>(audioBytes));
+  // Every recording passed the header check when it was opened, so all hold
+  // audio of the one format the header names.
+  const auto header = WaveHeaderBytes(static_cast<std::uint32_t>(audioBytes));
   auto content = std::make_shared<CServedContent>();
-  content->AddBytes(std::move(header));
+  content->AddBytes(std::string(header.begin(), header.end()));
   for (const CClipRun& run : plan.runs) {
     const std::shared_ptr<const CByteFile> wave(run.recording, &run.recording->wave);
     content->AddFileRun(wave,

@@ -46,9 +46,9 @@ std::optional<std::string> ClipRangeFault(Time64 from, Time64 to);
 bool AddToClipPlan(std::shared_ptr<CRecording> recording, const CExportRange& range,
                    CClipPlan& plan, std::string& error);
 
-// The clip's wave file: the first recording's header with the sizes of all
-// the blocks planned, then the blocks. Nothing when that header cannot be
-// read or the blocks are more than a header can size.
+// The clip's wave file: a header with the sizes of all the blocks planned,
+// then the blocks. Nothing when no block is planned or the blocks are more
+// than a header can size.
 std::shared_ptr<CServedContent> ClipWave(const CClipPlan& plan);
 // The clip's time file: a record of 8 bytes for each block planned.
 std::shared_ptr<CServedContent> ClipTimes(const CClipPlan& plan);

@@ -59,10 +59,6 @@ void ClipRoute(CCatalogue& catalogue, const httplib::Request& req, httplib::Resp
                           "shorter range.");
   }
   const auto content = isWave ? ClipWave(plan) : ClipTimes(plan);
-  if (!content) {
-    return RefuseWithText(res, 500,
-                          "The first recording of the range could not be read. Try again.");
-  }
   res.set_header("Content-Disposition",
                  "attachment; filename=\"" + ClipFileName(label, *from, extension) + "\"");
   AnswerWithContent(req, res, content, isWave ? "audio/wav" : "application/octet-stream");

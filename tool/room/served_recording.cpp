@@ -1,33 +1,16 @@
 #include "tool/room/served_recording.h"
 
-#include <unistd.h>
-
-#include "files/little_endian.h"
 #include "files/time_file.h"
 #include "files/wave_format.h"
 
 namespace harkdeck {
-
-namespace {
-
-// Where the two sizes stand in the header.
-constexpr std::size_t kRiffSizeAt = 4;
-constexpr std::size_t kAudioBytesAt = 42;
-
-}  // namespace
 
 CServedWave ServedWaveForm(const CWaveHeader& header, std::uint64_t fileSize) {
   if (header.fault != CHeaderFault::kNone || fileSize < kWaveHeaderBytes) return {fileSize};
   constexpr std::uint64_t kMostBlocks = kMostAudioBytes / kBlockBytes;
   const std::uint64_t blocks = std::min((fileSize - kWaveHeaderBytes) / kBlockBytes, kMostBlocks);
   const auto audioBytes = static_cast<std::uint32_t>(blocks * kBlockBytes);
-  return {static_cast<std::uint64_t>(kWaveHeaderBytes) + audioBytes, true,
-          audioBytes + kRiffSizeOverAudio, audioBytes};
-}
-
-void SetWaveSizes(unsigned char* header, std::uint32_t audioBytes) {
-  PutLittleEndian(audioBytes + kRiffSizeOverAudio, header + kRiffSizeAt);
-  PutLittleEndian(audioBytes, header + kAudioBytesAt);
+  return {static_cast<std::uint64_t>(kWaveHeaderBytes) + audioBytes, true, audioBytes};
 }
 
 std::shared_ptr<CServedContent> ServedRecordingFile(std::shared_ptr<CByteFile> file, bool isWave,
@@ -46,10 +29,9 @@ std::shared_ptr<CServedContent> ServedRecordingFile(std::shared_ptr<CByteFile> f
     content->AddFileRun(file, 0, served.length);
     return content;
   }
-  std::string header(kWaveHeaderBytes, '\0');
-  if (::pread(file->Fd(), header.data(), header.size(), 0) != kWaveHeaderBytes) return nullptr;
-  SetWaveSizes(reinterpret_cast<unsigned char*>(header.data()), served.audioBytes);
-  content->AddBytes(std::move(header));
+  // A header of ours differs from the one written only in its two sizes.
+  const auto header = WaveHeaderBytes(served.audioBytes);
+  content->AddBytes(std::string(header.begin(), header.end()));
   content->AddFileRun(file, kWaveHeaderBytes, served.length - kWaveHeaderBytes);
   return content;
 }

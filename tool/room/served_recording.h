@@ -18,7 +18,6 @@ namespace harkdeck {
 struct CServedWave {
   std::uint64_t length = 0;
   bool sizesSet = false;
-  std::uint32_t riffSize = 0;
   std::uint32_t audioBytes = 0;
 };
 
@@ -26,14 +25,9 @@ struct CServedWave {
 // can size are left out.
 CServedWave ServedWaveForm(const CWaveHeader& header, std::uint64_t fileSize);
 
-// Writes the RIFF size and the data size for audioBytes of audio into the 46
-// bytes of a header of ours, every other byte kept.
-void SetWaveSizes(unsigned char* header, std::uint32_t audioBytes);
-
 // What /recordings serves of a recording's open wave file (isWave) or time
 // file: the wave file in its served form, the time file as whole records.
 // wavePath names the wave file, for telling the time records' width.
-// Nothing when the header cannot be read.
 std::shared_ptr<CServedContent> ServedRecordingFile(std::shared_ptr<CByteFile> file, bool isWave,
                                                     const std::string& wavePath);
 
