@@ -1,6 +1,5 @@
 #include "tool/room/api_routes.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "files/wave_format.h"
 #include "files/wave_header.h"
 #include "tool/json_writer.h"
+#include "tool/recording.h"
 #include "tool/report_text.h"
 #include "tool/tool_options.h"
 
@@ -181,32 +181,28 @@ void LocateRoute(CCatalogue& catalogue, const httplib::Request& request,
 
 // The blocks of a recording that have both their audio and their record on
 // disk now, and the last of those records; the recorder may be writing both
-// files, so their sizes are read without a lock and only whole blocks count.
+// files, so they are read without a lock and only whole blocks count.
 struct CBlocksOnDisk {
   std::int64_t blocks = 0;
   Time64 last = 0;
 };
 
-std::optional<CBlocksOnDisk> BlocksOnDisk(const std::string& wavePath, int recordBytes) {
-  CByteFile wave;
-  CByteFile time;
-  struct stat waveStat {};
-  struct stat timeStat {};
-  if (!wave.Open(wavePath, CByteFile::CMode::kReadUnlocked) ||
-      !time.Open(TimeFilePathFor(wavePath), CByteFile::CMode::kReadUnlocked) ||
-      ::fstat(wave.Fd(), &waveStat) != 0 || ::fstat(time.Fd(), &timeStat) != 0) {
+std::optional<CBlocksOnDisk> BlocksOnDisk(const std::string& wavePath) {
+  CRecording recording;
+  std::string error;
+  if (!OpenRecording(wavePath, "", CByteFile::CMode::kReadUnlocked, CTimeFileNeed::kRequired,
+                     recording, error)) {
     return std::nullopt;
   }
-  const std::int64_t audio = std::max<std::int64_t>(waveStat.st_size - kWaveHeaderBytes, 0);
-  CBlocksOnDisk found;
-  found.blocks = std::min<std::int64_t>(audio / kBlockBytes, timeStat.st_size / recordBytes);
+  CBlocksOnDisk found{recording.DatedBlocks()};
   if (found.blocks == 0) return found;
   unsigned char record[kLongTimeRecordBytes];
-  const std::int64_t at = (found.blocks - 1) * recordBytes;
-  if (::pread(time.Fd(), record, static_cast<std::size_t>(recordBytes), at) != recordBytes) {
+  const auto at = static_cast<off_t>((found.blocks - 1) * recording.recordSize);
+  if (::pread(recording.time.Fd(), record, static_cast<std::size_t>(recording.recordSize), at) !=
+      recording.recordSize) {
     return std::nullopt;
   }
-  found.last = DecodeTimeRecord(record, recordBytes);
+  found.last = DecodeTimeRecord(record, recording.recordSize);
   return found;
 }
 
@@ -226,7 +222,7 @@ void LiveRoute(CCatalogue& catalogue, const httplib::Request& request,
   const CSummarisedRecording& newest = latest.back();
   const int recordBytes = newest.summary.recordBytes;
   const std::optional<CBlocksOnDisk> onDisk =
-      BlocksOnDisk(catalogue.FolderOf(*label) + "/" + newest.name, recordBytes);
+      BlocksOnDisk(catalogue.FolderOf(*label) + "/" + newest.name);
   if (!onDisk) {
     Refuse(response, 404,
            "The recording " + newest.name + " of " + *label + " cannot be read just now.");
