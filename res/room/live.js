@@ -4,11 +4,8 @@
 // or stops; scheduling the blocks ourselves keeps the delay to what we choose.
 
 import { getJson, getRecords } from "./api.js";
+import { kBlockBytes, kBlockSeconds, kHeaderBytes, kSampleRate } from "./recording_format.js";
 
-const kBlockBytes = 2205;
-const kHeaderBytes = 46;
-const kSampleRate = 11025;
-const kBlockSeconds = 0.2;
 const kPoll = 400;
 // Where listening starts, and where it starts again when it falls behind:
 // one second short of the newest block.

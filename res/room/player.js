@@ -3,8 +3,8 @@
 // left out, the shown time jumps.
 
 import { getRecords } from "./api.js";
+import { kBlockSeconds } from "./recording_format.js";
 
-const kBlockSeconds = 0.2;
 // Records fetched at a time: ten minutes of audio, 24 KB of an 8-byte file.
 const kRecordWindow = 3000;
 
